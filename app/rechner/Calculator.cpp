@@ -1,0 +1,348 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Calculator.h"
+
+#include "ChargeCounter.h"
+#include "LogEntry.h"
+#include "MemoryPorts.h"
+
+#include <charconv>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+namespace kostolux {
+
+namespace {
+
+constexpr std::int64_t TickMs = 988;
+
+const char* const UsageText =
+    "Aufruf:\n"
+    "  kostolux-rechner tarif ZONE DATUM ZEIT [OPTIONEN]\n"
+    "  kostolux-rechner kosten ZONE DATUM ZEIT DAUER [OPTIONEN]\n"
+    "\n"
+    "tarif   zeigt Tarifbuchstabe, Tarif und Länge der Gebühreneinheit, die zu diesem\n"
+    "        Zeitpunkt vergeben wird, durch Tabulatoren getrennt.\n"
+    "kosten  zählt eine Verbindung dieser Dauer wie Kostolux Pro und zeigt den\n"
+    "        Logdatei-Eintrag und die verbrauchten Einheiten des Abrechnungszeitraums.\n"
+    "\n"
+    "ZONE    City, Region50, Region200, 01802, 01803, 01805, 01901/2/3/5, 01904/6,\n"
+    "        01907/9, 01908, 01910\n"
+    "DATUM   TT.MM.JJJJ\n"
+    "ZEIT    hh:mm oder hh:mm:ss (24 Stunden)\n"
+    "DAUER   hh:mm:ss (Stunden auch über 23)\n"
+    "\n"
+    "Optionen:\n"
+    "  --cityweekend              CityWeekend gebucht\n"
+    "  --cityplus                 CityPlus gebucht\n"
+    "  --cityplus-verbraucht N    verbrauchte CityPlus-Einheiten (0 bis 800, Vorgabe 0)\n"
+    "  --cityplus-einheiten N     CityPlus-Einheiten je Zeitraum (1 bis 800, Vorgabe 400)\n"
+    "  --isdn                     ISDN-Anschluss (sonst analog)\n"
+    "  --buendelung               ISDN-Kanalbündelung\n"
+    "  --tonline-verbraucht N     verbrauchte T-Online-Freiminuten (0 bis 120, Vorgabe 0)\n"
+    "  --name TEXT                Name der Verbindung\n"
+    "  --help                     diese Hilfe\n";
+
+struct TBadArgument final {
+    std::string message;
+};
+
+bool AllDigits(std::string_view s) {
+    if (s.empty())
+        return false;
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+int DigitsValue(std::string_view s) {
+    int v = 0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return v;
+}
+
+std::optional<TDate> ParseStrictDate(std::string_view s) {
+    if (s.size() != 10 || s[2] != '.' || s[5] != '.')
+        return std::nullopt;
+    const auto d = s.substr(0, 2), m = s.substr(3, 2), y = s.substr(6, 4);
+    if (!AllDigits(d) || !AllDigits(m) || !AllDigits(y))
+        return std::nullopt;
+    const TDate date{DigitsValue(y), DigitsValue(m), DigitsValue(d)};
+    if (!IsValidDate(date.year, date.month, date.day))
+        return std::nullopt;
+    return date;
+}
+
+std::optional<TTimeOfDay> ParseStrictTime(std::string_view s) {
+    if ((s.size() != 5 && s.size() != 8) || s[2] != ':' || (s.size() == 8 && s[5] != ':'))
+        return std::nullopt;
+    const auto h = s.substr(0, 2), m = s.substr(3, 2);
+    const auto sec = s.size() == 8 ? s.substr(6, 2) : std::string_view("00");
+    if (!AllDigits(h) || !AllDigits(m) || !AllDigits(sec))
+        return std::nullopt;
+    const TTimeOfDay t{DigitsValue(h), DigitsValue(m), DigitsValue(sec), 0};
+    if (t.hour > 23 || t.minute > 59 || t.second > 59)
+        return std::nullopt;
+    return t;
+}
+
+std::optional<std::int64_t> ParseDuration(std::string_view s) {
+    const auto c1 = s.find(':');
+    if (c1 == std::string_view::npos || c1 == 0 || c1 > 6 || s.size() != c1 + 6 ||
+        s[c1 + 3] != ':')
+        return std::nullopt;
+    const auto h = s.substr(0, c1), m = s.substr(c1 + 1, 2), sec = s.substr(c1 + 4, 2);
+    if (!AllDigits(h) || !AllDigits(m) || !AllDigits(sec))
+        return std::nullopt;
+    const int minutes = DigitsValue(m), seconds = DigitsValue(sec);
+    if (minutes > 59 || seconds > 59)
+        return std::nullopt;
+    return ((static_cast<std::int64_t>(DigitsValue(h)) * 60 + minutes) * 60 + seconds) * 1000;
+}
+
+// Parses the positional arguments and options; throws TBadArgument with the German line.
+class TArgumentReader final {
+public:
+    explicit TArgumentReader(const std::vector<std::string>& args) : args_(args) {}
+
+    TCostRequest Read(bool withDuration) {
+        std::vector<std::string> positional;
+        for (std::size_t i = 1; i < args_.size(); ++i) {
+            const std::string& a = args_[i];
+            if (a.rfind("--", 0) == 0)
+                ReadOption(a, i);
+            else
+                positional.push_back(a);
+        }
+        const std::size_t wanted = withDuration ? 4 : 3;
+        const char* form = withDuration ? "kosten ZONE DATUM ZEIT DAUER [OPTIONEN]"
+                                        : "tarif ZONE DATUM ZEIT [OPTIONEN]";
+        if (positional.size() < wanted)
+            throw TBadArgument{std::string("Zu wenige Argumente. Aufruf: kostolux-rechner ") +
+                               form};
+        if (positional.size() > wanted)
+            throw TBadArgument{"Unerwartetes Argument \"" + positional[wanted] +
+                               "\". Aufruf: kostolux-rechner " + form};
+
+        const auto zone = ZoneFromIniCode(positional[0]);
+        if (!zone)
+            throw TBadArgument{"Unbekannte Zone \"" + positional[0] +
+                               "\". Erlaubt: City, Region50, Region200, 01802, 01803, 01805, "
+                               "01901/2/3/5, 01904/6, 01907/9, 01908, 01910"};
+        request_.zone = *zone;
+        const auto date = ParseStrictDate(positional[1]);
+        if (!date)
+            throw TBadArgument{"Ungültiges Datum \"" + positional[1] +
+                               "\". Erwartet: TT.MM.JJJJ, z. B. 15.11.1999"};
+        const auto time = ParseStrictTime(positional[2]);
+        if (!time)
+            throw TBadArgument{"Ungültige Uhrzeit \"" + positional[2] +
+                               "\". Erwartet: hh:mm oder hh:mm:ss (24 Stunden)"};
+        request_.start = EncodeDateTime(*date, *time);
+        if (withDuration) {
+            const auto duration = ParseDuration(positional[3]);
+            if (!duration)
+                throw TBadArgument{"Ungültige Dauer \"" + positional[3] +
+                                   "\". Erwartet: hh:mm:ss, z. B. 00:04:30"};
+            request_.durationMs = *duration;
+        }
+        return request_;
+    }
+
+private:
+    std::string Value(const std::string& option, std::size_t& i, std::string_view inlineValue,
+                      bool hasInline) {
+        if (hasInline)
+            return std::string(inlineValue);
+        if (i + 1 >= args_.size())
+            throw TBadArgument{"Option " + option + " braucht einen Wert."};
+        return args_[++i];
+    }
+
+    int Number(const std::string& option, const std::string& text, int low, int high) {
+        if (!AllDigits(text) || text.size() > 6 || DigitsValue(text) < low ||
+            DigitsValue(text) > high)
+            throw TBadArgument{"Ungültiger Wert \"" + text + "\" für " + option +
+                               ". Erwartet: ganze Zahl von " + std::to_string(low) + " bis " +
+                               std::to_string(high)};
+        return DigitsValue(text);
+    }
+
+    void ReadOption(const std::string& arg, std::size_t& i) {
+        const auto eq = arg.find('=');
+        const std::string option = arg.substr(0, eq);
+        const bool hasInline = eq != std::string::npos;
+        const std::string_view inlineValue =
+            hasInline ? std::string_view(arg).substr(eq + 1) : std::string_view();
+        auto flag = [&](bool& target) {
+            if (hasInline)
+                throw TBadArgument{"Option " + option + " hat keinen Wert."};
+            target = true;
+        };
+        if (option == "--cityweekend") {
+            flag(request_.cityWeekend);
+        } else if (option == "--cityplus") {
+            flag(request_.cityPlus);
+        } else if (option == "--isdn") {
+            flag(request_.isdn);
+        } else if (option == "--buendelung") {
+            flag(request_.bundling);
+        } else if (option == "--cityplus-verbraucht") {
+            request_.cityPlusUsed =
+                Number(option, Value(option, i, inlineValue, hasInline), 0, 800);
+        } else if (option == "--cityplus-einheiten") {
+            request_.cityPlusAllowance =
+                Number(option, Value(option, i, inlineValue, hasInline), 1, 800);
+        } else if (option == "--tonline-verbraucht") {
+            request_.tOnlineUsed = Number(option, Value(option, i, inlineValue, hasInline), 0,
+                                          TOnlineFreeAllowance);
+        } else if (option == "--name") {
+            const std::string name = Value(option, i, inlineValue, hasInline);
+            for (unsigned char c : name)
+                if (c < 0x20 || c == 0x7f)
+                    throw TBadArgument{"Ungültiger Name für --name: Steuerzeichen sind nicht "
+                                       "erlaubt."};
+            request_.name = name;
+        } else {
+            throw TBadArgument{"Unbekannte Option \"" + arg +
+                               "\". Erlaubt: --cityweekend, --cityplus, --cityplus-verbraucht N, "
+                               "--cityplus-einheiten N, --isdn, --buendelung, "
+                               "--tonline-verbraucht N, --name TEXT, --help"};
+        }
+    }
+
+    const std::vector<std::string>& args_;
+    TCostRequest request_;
+};
+
+class TSimulatedWindow final : public IMainWindow {
+public:
+    bool IsMinimised() const override { return false; }
+    void RestoreFromMinimised() override {}
+    bool WindowHidden() const override { return false; }
+    void MnuMinimierenClick() override {}
+    void ShowInTitleBar(const std::string&) override {}
+    void RestoreTitleBar() override {}
+    void CloseMainWindow() override {}
+};
+
+// The line is up until the first poll at or after start + duration.
+class TTimedLine final : public IConnectionPoller {
+public:
+    TTimedLine(const TManualClock& clock, std::int64_t durationMs)
+        : clock_(clock), durationMs_(durationMs) {}
+    bool PollConnections() override { return clock_.MonotonicMs() < durationMs_; }
+
+private:
+    const TManualClock& clock_;
+    std::int64_t durationMs_;
+};
+
+class TCapturedLog final : public IConnectionLog {
+public:
+    bool LogEnabled() const override { return true; }
+    std::string LogFileName() const override { return fileName_; }
+    void SetLogFileName(const std::string& path) override { fileName_ = path; }
+    std::string LogFilePathFor(const std::string& baseName) const override {
+        return baseName + ".LOG";
+    }
+    void OpenLogFile() override {}
+    void WriteCrashMarker(const TEntryTail&) override {}
+    void WriteEntryHead(TDateTime startTime) override { line_ = FormatEntryHead(startTime); }
+    void WriteEntryTail(const TEntryTail& tail) override { line_ += FormatEntryTail(tail); }
+    const std::string& Line() const { return line_; }
+
+private:
+    std::string fileName_ = "kostolux.LOG";
+    std::string line_;
+};
+
+TCounterSettingsValues SettingsFor(const TCostRequest& request) {
+    TCounterSettingsValues settings;
+    settings.zone = request.zone;
+    settings.cityWeekend = request.cityWeekend;
+    settings.cityPlus = request.cityPlus;
+    settings.isdn = request.isdn;
+    settings.bundling = request.bundling;
+    settings.cityPlusAllowance = std::to_string(request.cityPlusAllowance);
+    settings.titleBarDisplay = false;
+    settings.signals = {};
+    return settings;
+}
+
+} // namespace
+
+TUnitGrant TariffAt(const TCostRequest& request) {
+    TUnitQuery query;
+    query.zone = request.zone;
+    query.now = request.start;
+    query.cityWeekend = request.cityWeekend;
+    query.cityPlus = request.cityPlus;
+    query.isdn = request.isdn;
+    query.cityPlusUsed = request.cityPlusUsed;
+    query.cityPlusAllowance = request.cityPlusAllowance;
+    return DecideUnit(query);
+}
+
+TCostResult SimulateCount(const TCostRequest& request) {
+    TManualClock clock(request.start);
+    TCounterSettingsValues settings = SettingsFor(request);
+    TDisplayState view;
+    TSimulatedWindow window;
+    TTimedLine line(clock, request.durationMs);
+    TCapturedLog log;
+    const TNoProfiles profiles;
+    TSilentSound sound;
+    TChargeCounter counter(
+        TCounterPorts{clock, settings, view, window, line, log, profiles, sound});
+    counter.SetCityPlusUsed(request.cityPlusUsed);
+    counter.SetTOnlineUsed(request.tOnlineUsed);
+    counter.SetConnectionName(request.name);
+
+    counter.ToggleCount();
+    while (counter.Counting()) {
+        clock.AdvanceMs(TickMs);
+        counter.Timer1Timer();
+    }
+    return TCostResult{log.Line(), counter.CityPlusUsed(), counter.TOnlineUsed()};
+}
+
+int RunCalculator(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") {
+            out << UsageText;
+            return 0;
+        }
+    }
+    if (args.empty()) {
+        err << "kostolux-rechner: Befehl fehlt. Aufruf: kostolux-rechner tarif|kosten ... "
+               "(--help zeigt die Hilfe)\n";
+        return CalculatorUsageError;
+    }
+    const std::string& command = args[0];
+    try {
+        if (command == "tarif") {
+            const TCostRequest request = TArgumentReader(args).Read(false);
+            const TUnitGrant grant = TariffAt(request);
+            out << grant.letter << '\t' << grant.hint << '\t' << grant.seconds << '\n';
+            return 0;
+        }
+        if (command == "kosten") {
+            const TCostRequest request = TArgumentReader(args).Read(true);
+            const TCostResult result = SimulateCount(request);
+            out << result.entryLine << '\n'
+                << "Verbraucht: CityPlus " << result.cityPlusUsed << ", T-Online "
+                << result.tOnlineUsed << '\n';
+            return 0;
+        }
+    } catch (const TBadArgument& bad) {
+        err << "kostolux-rechner: " << bad.message << '\n';
+        return CalculatorUsageError;
+    }
+    err << "kostolux-rechner: Unbekannter Befehl \"" << command
+        << "\". Erlaubt: tarif, kosten (--help zeigt die Hilfe)\n";
+    return CalculatorUsageError;
+}
+
+} // namespace kostolux

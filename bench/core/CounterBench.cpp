@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A 24-hour `kosten` run (about 87,000 ticks) and the cost of a single tick.
+#include "Calculator.h"
+#include "ChargeCounter.h"
+#include "MemoryPorts.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace kostolux;
+
+void BM_Kosten24Hours(benchmark::State& state) {
+    TCostRequest request;
+    request.zone = static_cast<TTariffZone>(state.range(0));
+    request.start = EncodeDateTime(TDate{1999, 11, 15}, TTimeOfDay{10, 0, 0, 0});
+    request.durationMs = 24LL * 3600 * 1000;
+    request.name = "Provider";
+    for (auto _ : state) {
+        TCostResult result = SimulateCount(request);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetLabel(ZoneInfo[request.zone].iniCode.data());
+}
+BENCHMARK(BM_Kosten24Hours)->Arg(tzCity)->Arg(tzRegion200)->Arg(tzTOnline)->Arg(tzService01908)
+    ->Unit(benchmark::kMillisecond);
+
+class TAlwaysUp final : public IConnectionPoller {
+public:
+    bool PollConnections() override { return true; }
+};
+
+class TNullWindow final : public IMainWindow {
+public:
+    bool IsMinimised() const override { return false; }
+    void RestoreFromMinimised() override {}
+    bool WindowHidden() const override { return false; }
+    void MnuMinimierenClick() override {}
+    void ShowInTitleBar(const std::string&) override {}
+    void RestoreTitleBar() override {}
+    void CloseMainWindow() override {}
+};
+
+class TNullLog final : public IConnectionLog {
+public:
+    bool LogEnabled() const override { return false; }
+    std::string LogFileName() const override { return {}; }
+    void SetLogFileName(const std::string&) override {}
+    std::string LogFilePathFor(const std::string& b) const override { return b; }
+    void OpenLogFile() override {}
+    void WriteCrashMarker(const TEntryTail&) override {}
+    void WriteEntryHead(TDateTime) override {}
+    void WriteEntryTail(const TEntryTail&) override {}
+};
+
+void BM_OneTick(benchmark::State& state) {
+    TManualClock clock(EncodeDateTime(TDate{1999, 11, 15}, TTimeOfDay{10, 0, 0, 0}));
+    TCounterSettingsValues settings;
+    TDisplayState view;
+    TNullWindow window;
+    TAlwaysUp line;
+    TNullLog log;
+    const TNoProfiles profiles;
+    TSilentSound sound;
+    TChargeCounter counter(
+        TCounterPorts{clock, settings, view, window, line, log, profiles, sound});
+    counter.ToggleCount();
+    for (auto _ : state) {
+        clock.AdvanceMs(988);
+        counter.Timer1Timer();
+    }
+}
+BENCHMARK(BM_OneTick);
+
+} // namespace

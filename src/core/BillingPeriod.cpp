@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "BillingPeriod.h"
+
+#include "ChargeCounter.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace kostolux {
+
+namespace {
+
+TDate DayInMonth(int year, int month, int day) {
+    return TDate{year, month, std::min(day, DaysInMonth(year, month))};
+}
+
+bool Before(const TDate& a, const TDate& b) {
+    return std::tie(a.year, a.month, a.day) < std::tie(b.year, b.month, b.day);
+}
+
+} // namespace
+
+int BillingDayFromText(std::string_view text) {
+    const auto value = ParseWholeNumber(text);
+    if (!value)
+        return 1;
+    return std::clamp(*value, 1, 31);
+}
+
+TDate NextBillingPeriodStart(const TDate& previousStart, int billingDay) {
+    int year = previousStart.year;
+    int month = previousStart.month;
+    // Compared with the day the period really starts in that month: with day 31 a start on
+    // 30 April is already in the period that began that day.
+    if (previousStart.day >= std::min(billingDay, DaysInMonth(year, month))) {
+        if (++month > 12) {
+            month = 1;
+            ++year;
+        }
+    }
+    return DayInMonth(year, month, billingDay);
+}
+
+bool NewBillingPeriodBegun(const TDate& previousStart, int billingDay, const TDate& today) {
+    return !Before(today, NextBillingPeriodStart(previousStart, billingDay));
+}
+
+} // namespace kostolux

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "DateTime.h"
+
+#include <string_view>
+
+namespace kostolux {
+
+// The billing day of the month from its field. The field admits 1 to 31; a hand-edited
+// value outside is clamped into that range (0 or less is day 1, above 31 is day 31), and
+// a text that is no number is day 1, the default.
+int BillingDayFromText(std::string_view text);
+
+// Start of the first billing period after the one that held previousStart: day b of the
+// next month if previousStart's day is b or later, else of its own month; the month's last
+// day when it is shorter.
+TDate NextBillingPeriodStart(const TDate& previousStart, int billingDay);
+
+bool NewBillingPeriodBegun(const TDate& previousStart, int billingDay, const TDate& today);
+
+} // namespace kostolux

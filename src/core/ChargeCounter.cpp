@@ -1,0 +1,454 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ChargeCounter.h"
+
+#include "BillingPeriod.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace kostolux {
+
+namespace {
+
+constexpr std::int64_t MsPerDay = 86400000;
+constexpr std::int64_t TenMinutesMs = 10 * 60 * 1000;
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Keeps the nesting depth of ticks; a tick that arrives while a modal dialog opened inside
+// another tick is still open is nested.
+class TickDepthGuard final {
+public:
+    explicit TickDepthGuard(int& depth) : depth_(depth) { ++depth_; }
+    ~TickDepthGuard() { --depth_; }
+    TickDepthGuard(const TickDepthGuard&) = delete;
+    TickDepthGuard& operator=(const TickDepthGuard&) = delete;
+
+private:
+    int& depth_;
+};
+
+} // namespace
+
+std::string FormatAmount(std::int64_t milliDm) {
+    // Amounts built from the tariff's prices never end in a half Pfennig, so rounding to
+    // the nearest cent is unambiguous.
+    const bool negative = milliDm < 0;
+    const std::int64_t cents = ((negative ? -milliDm : milliDm) + 5) / 10;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%s%lld,%02lld", negative ? "-" : "",
+                  static_cast<long long>(cents / 100), static_cast<long long>(cents % 100));
+    return buf;
+}
+
+std::string FormatElapsed(std::int64_t ms) {
+    std::int64_t s = ((ms % MsPerDay) + MsPerDay) % MsPerDay / 1000;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", static_cast<int>(s / 3600),
+                  static_cast<int>(s / 60 % 60), static_cast<int>(s % 60));
+    return buf;
+}
+
+std::string FormatCountDown(std::int64_t ms) {
+    const std::string hms = FormatElapsed(ms);
+    return hms.substr(4);
+}
+
+std::optional<int> ParseWholeNumber(std::string_view text) {
+    text = Trim(text);
+    if (text.empty())
+        return std::nullopt;
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const char* first = text.data();
+    if (*first == '+')
+        ++first;
+    const auto [ptr, ec] = std::from_chars(first, end, value);
+    if (ec != std::errc{} || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::int64_t> ParseAmountMilli(std::string_view text) {
+    text = Trim(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    std::int64_t whole = 0;
+    std::int64_t frac = 0;
+    int fracDigits = 0;
+    bool anyDigit = false;
+    bool inFraction = false;
+    for (char c : text) {
+        if (c == ',' && !inFraction) {
+            inFraction = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        anyDigit = true;
+        if (!inFraction) {
+            if (whole > 1'000'000'000'000LL)
+                return std::nullopt;
+            whole = whole * 10 + (c - '0');
+        } else if (fracDigits < 4) {
+            frac = frac * 10 + (c - '0');
+            ++fracDigits;
+        }
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    while (fracDigits < 4) {
+        frac *= 10;
+        ++fracDigits;
+    }
+    // Four decimals read, rounded to tenths of a Pfennig.
+    const std::int64_t milli = whole * 1000 + (frac + 5) / 10;
+    return negative ? -milli : milli;
+}
+
+TChargeCounter::TChargeCounter(const TCounterPorts& ports) : ports_(ports) {}
+
+int TChargeCounter::CityPlusAllowance() const {
+    // The options dialog admits only 1 to 800; anything that is no number grants nothing.
+    return ParseWholeNumber(ports_.settings.CityPlusAllowanceText()).value_or(0);
+}
+
+std::int64_t TChargeCounter::UnitAmountMilli() const {
+    const int discounted =
+        ports_.settings.Isdn() ? DiscountUnitPriceIsdnMilli : DiscountUnitPriceAnalogMilli;
+    return static_cast<std::int64_t>(paidUnits_ - discountUnits_) * UnitPriceMilli +
+           static_cast<std::int64_t>(discountUnits_) * discounted;
+}
+
+void TChargeCounter::ToggleCount() {
+    if (counting_)
+        StopCount();
+    else
+        StartCount();
+}
+
+void TChargeCounter::StartCount() {
+    IDisplayView& view = ports_.view;
+    ICounterSettings& settings = ports_.settings;
+
+    counting_ = true;
+    savedCityPlus_ = settings.CityPlus();
+    unitStep_ = settings.Bundling() ? 2 : 1;
+    savedLogFile_ = ports_.log.LogFileName();
+    amountSignalGiven_ = false;
+    startTime_ = ports_.clock.Now();
+    startMonotonicMs_ = ports_.clock.MonotonicMs();
+    leadMs_ = 0;
+
+    if (!manualCount_) {
+        if (connectionName_.empty())
+            connectionName_ = lastConnectionName_;
+        if (const auto profile = ports_.profiles.FindProfileFacts(connectionName_)) {
+            leadMs_ = static_cast<std::int64_t>(profile->leadSeconds) * 1000;
+            startTime_ -= FromMilliseconds(leadMs_);
+            if (profile->logFile != ProfileLogFileFromMenu) {
+                ports_.log.SetLogFileName(ports_.log.LogFilePathFor(profile->logFile));
+                ports_.log.OpenLogFile();
+            }
+        }
+    }
+    elapsedMs_ = leadMs_;
+    lastZeitText_.clear();
+
+    nextBoundaryMs_ = 0;
+    paidUnits_ = 0;
+    cityPlusUnits_ = 0;
+    discountUnits_ = 0;
+    tOnlinePaidMinutes_ = 0;
+    tOnlineFreeMinutes_ = 0;
+
+    DetermineZone();
+    GrantNextUnit();
+    BookUnit(true);
+
+    // The labels may still hold the figures of the previous count (a manual count follows
+    // no reset by the monitor); the crash marker written below must not carry them.
+    view.SetLabel(TLabel::Zeit, FormatElapsed(elapsedMs_));
+    view.SetLabel(TLabel::Betrag, FormatAmount(UnitAmountMilli()));
+    view.SetLabel(TLabel::Einheiten, std::to_string(paidUnits_ + cityPlusUnits_));
+    view.SetTrayIcon(TTrayIcon::Red);
+
+    if (ports_.log.LogEnabled()) {
+        ports_.log.WriteCrashMarker(CurrentTail());
+        if (ports_.log.LogEnabled())
+            ports_.log.WriteEntryHead(startTime_);
+    }
+    view.SetCountMenusEnabled(false, manualCount_);
+}
+
+void TChargeCounter::StopCount() {
+    IDisplayView& view = ports_.view;
+    counting_ = false;
+    lastConnectionName_ = connectionName_;
+    view.SetTrayIcon(TTrayIcon::Black);
+    view.SetTrayTooltip("Kostolux Pro");
+    if (ports_.settings.TitleBarDisplay())
+        ports_.window.RestoreTitleBar();
+    ports_.settings.SetCityPlus(savedCityPlus_);
+    if (ports_.log.LogEnabled())
+        ports_.log.WriteEntryTail(CurrentTail());
+    connectionName_.clear();
+    ports_.log.SetLogFileName(savedLogFile_);
+    ports_.log.OpenLogFile();
+    view.SetCountMenusEnabled(true, manualCount_);
+}
+
+void TChargeCounter::EndAtExit() {
+    if (!counting_)
+        return;
+    counting_ = false;
+    if (ports_.log.LogEnabled())
+        ports_.log.WriteEntryTail(CurrentTail());
+}
+
+TEntryTail TChargeCounter::CurrentTail() const {
+    const IDisplayView& view = ports_.view;
+    TEntryTail tail;
+    tail.startTime = startTime_;
+    tail.zeit = view.Label(TLabel::Zeit);
+    tail.zone = view.Label(TLabel::Zone);
+    tail.tarif = view.Label(TLabel::Tarif);
+    tail.einheiten = view.Label(TLabel::Einheiten);
+    tail.betrag = view.Label(TLabel::Betrag);
+    tail.connectionName = connectionName_;
+    tail.manualCount = manualCount_;
+    return tail;
+}
+
+void TChargeCounter::DetermineZone() {
+    std::optional<int> profileZone;
+    if (const auto profile = ports_.profiles.FindProfileFacts(connectionName_))
+        profileZone = profile->zoneIndex;
+    const TZoneDecision decision = DecideZone(ports_.settings.CheckedZone(), profileZone);
+    zone_ = decision.zone;
+    if (decision.checkCityPlus)
+        ports_.settings.SetCityPlus(true);
+    const TZoneInfo& info = ZoneInfo[zone_];
+    ports_.view.SetLabel(TLabel::Zone, std::string(info.letter));
+    ports_.view.SetLabelHint(TLabel::Zone, std::string(info.hint));
+}
+
+void TChargeCounter::GrantNextUnit() {
+    const ICounterSettings& settings = ports_.settings;
+    TUnitQuery query;
+    query.zone = zone_;
+    query.now = ports_.clock.Now();
+    query.cityWeekend = settings.CityWeekend();
+    query.cityPlus = settings.CityPlus();
+    query.isdn = settings.Isdn();
+    query.cityPlusUsed = cityPlusUsed_;
+    query.cityPlusAllowance = CityPlusAllowance();
+    const TUnitGrant grant = DecideUnit(query);
+    ports_.view.SetLabel(TLabel::Tarif, grant.letter);
+    ports_.view.SetLabelHint(TLabel::Tarif, grant.hint);
+    unitLengthSeconds_ = grant.seconds;
+    nextBoundaryMs_ += static_cast<std::int64_t>(grant.seconds) * 1000;
+}
+
+void TChargeCounter::BookUnit(bool first) {
+    if (ports_.view.Label(TLabel::Tarif) == "P") {
+        if (first)
+            cityPlusUnits_ = unitStep_;
+        else
+            cityPlusUnits_ += unitStep_;
+        cityPlusUsed_ += unitStep_;
+        // Under channel bundling only one of the two units may have been left.
+        if (cityPlusUsed_ == CityPlusAllowance() + 1) {
+            ++paidUnits_;
+            --cityPlusUsed_;
+            --cityPlusUnits_;
+        }
+    } else if (first) {
+        paidUnits_ = unitStep_;
+    } else {
+        paidUnits_ += unitStep_;
+    }
+}
+
+std::int64_t TChargeCounter::CountDownMs() const {
+    const std::int64_t left = nextBoundaryMs_ - elapsedMs_;
+    return left < 0 ? 0 : left + 1000;
+}
+
+void TChargeCounter::ShowCountDown() {
+    ports_.view.SetLabel(TLabel::CountDown, FormatCountDown(CountDownMs()));
+}
+
+void TChargeCounter::Timer1Timer() {
+    const TickDepthGuard guard(tickDepth_);
+    // A tick that arrives while a modal dialog opened by an earlier tick is open keeps the
+    // figures moving but never polls, so it can neither start nor stop the count that the
+    // earlier tick is still handling.
+    const bool nested = tickDepth_ > 1;
+
+    IMainWindow& window = ports_.window;
+    if (window.IsMinimised()) {
+        window.RestoreFromMinimised();
+        if (!window.WindowHidden())
+            window.MnuMinimierenClick();
+    }
+    if (!counting_) {
+        if (!nested && ports_.settings.Monitoring() && ports_.poller.PollConnections())
+            ToggleCount();
+        return;
+    }
+    CountingTick(nested);
+}
+
+void TChargeCounter::CountingTick(bool nested) {
+    IDisplayView& view = ports_.view;
+    elapsedMs_ = ports_.clock.MonotonicMs() - startMonotonicMs_ + leadMs_;
+    const std::string zeit = FormatElapsed(elapsedMs_);
+    view.SetLabel(TLabel::Zeit, zeit);
+
+    if (zone_ == tzService01802) {
+        view.SetLabel(TLabel::CountDown, "ewig");
+    } else {
+        ShowCountDown();
+        // Units are shorter than ten minutes, so the four characters show all that is left.
+        if (CountDownMs() < 1000)
+            UnitBoundary();
+        if (zone_ == tzTOnline)
+            CountTOnlineMinute();
+    }
+
+    // The elapsed text can read the same on two ticks 988 ms apart; the signal belongs to
+    // the moment the threshold is reached, so it sounds once.
+    if (zeit == ports_.settings.OnlineTimeThresholdText() && zeit != lastZeitText_)
+        GiveSignal(ports_.sound, ports_.settings.Signal(4));
+    lastZeitText_ = zeit;
+
+    ShowTooltip();
+    UpdateWarningColour();
+
+    if (!manualCount_ && !nested && counting_ && !ports_.poller.PollConnections()) {
+        if (counting_)
+            ToggleCount();
+        if (ports_.settings.CloseAfterEnd()) {
+            closingAfterEnd_ = true;
+            ports_.window.CloseMainWindow();
+        }
+    }
+}
+
+void TChargeCounter::UnitBoundary() {
+    IDisplayView& view = ports_.view;
+    GrantNextUnit();
+    if ((zone_ == tzRegion50 || zone_ == tzRegion200) && elapsedMs_ >= TenMinutesMs)
+        discountUnits_ += unitStep_;
+    BookUnit(false);
+    view.SetLabel(TLabel::Einheiten, std::to_string(paidUnits_ + cityPlusUnits_));
+    const std::int64_t amount = UnitAmountMilli();
+    if (zone_ != tzTOnline)
+        view.SetLabel(TLabel::Betrag, FormatAmount(amount));
+    ShowCountDown();
+    if (ports_.log.LogEnabled())
+        ports_.log.WriteCrashMarker(CurrentTail());
+    if (!amountSignalGiven_) {
+        // A threshold that is no number (a hand-edited settings file) never triggers.
+        const auto threshold = ParseAmountMilli(ports_.settings.AmountThresholdText());
+        if (threshold && amount + 9 >= *threshold) {
+            amountSignalGiven_ = true;
+            GiveSignal(ports_.sound, ports_.settings.Signal(3));
+        }
+    }
+}
+
+void TChargeCounter::CountTOnlineMinute() {
+    const std::int64_t ofDay = elapsedMs_ % MsPerDay / 1000;
+    const int minuteNumber = static_cast<int>(ofDay / 3600 * 60 + ofDay / 60 % 60) + 1;
+    if (tOnlinePaidMinutes_ + tOnlineFreeMinutes_ < minuteNumber) {
+        if (tOnlineUsed_ < TOnlineFreeAllowance) {
+            ++tOnlineFreeMinutes_;
+            ++tOnlineUsed_;
+        } else {
+            ++tOnlinePaidMinutes_;
+        }
+    }
+    const std::int64_t amount = static_cast<std::int64_t>(paidUnits_) * UnitPriceMilli +
+                                static_cast<std::int64_t>(tOnlinePaidMinutes_) *
+                                    TOnlineMinutePriceMilli;
+    ports_.view.SetLabel(TLabel::Betrag, FormatAmount(amount));
+}
+
+void TChargeCounter::ShowTooltip() {
+    const IDisplayView& view = ports_.view;
+    std::string text;
+    if (ports_.settings.TitleFormatLong()) {
+        text = view.Label(TLabel::Einheiten) + " GE / " + view.Label(TLabel::Betrag) + " DM / " +
+               view.Label(TLabel::Zeit) + " / " + view.Label(TLabel::CountDown);
+    } else {
+        text = view.Label(TLabel::Betrag) + " DM / " + view.Label(TLabel::Zeit);
+    }
+    ports_.view.SetTrayTooltip(text);
+    if (ports_.settings.TitleBarDisplay())
+        ports_.window.ShowInTitleBar(text);
+}
+
+void TChargeCounter::UpdateWarningColour() {
+    IDisplayView& view = ports_.view;
+    // "ewig" has no countdown to warn about: the label keeps the normal colour.
+    if (zone_ == tzService01802) {
+        view.SetCountDownRed(false);
+        return;
+    }
+    const std::int64_t left = CountDownMs() / 1000;
+    const int minutes = static_cast<int>(left / 60 % 60);
+    const int seconds = static_cast<int>(left % 60);
+    if (minutes != 0) {
+        view.SetCountDownRed(false);
+        return;
+    }
+    const int warnSeconds = ParseWholeNumber(ports_.settings.WarnTimeText()).value_or(-1);
+    if (warnSeconds < seconds) {
+        view.SetCountDownRed(false);
+    } else if (!view.CountDownRed()) {
+        view.SetCountDownRed(true);
+        GiveSignal(ports_.sound, ports_.settings.Signal(1));
+    }
+}
+
+void TChargeCounter::BtnStartStopClick(bool fromMenuItem) {
+    IDisplayView& view = ports_.view;
+    if (fromMenuItem)
+        view.SetStartStopDown(!view.StartStopDown());
+    const bool down = view.StartStopDown();
+    if (down)
+        manualCount_ = true;
+    ToggleCount();
+    if (down) {
+        view.SetStartStopHint("manuell Stoppen");
+        view.SetManualItemCaption("Manuell &Stoppen");
+        view.SetProductRed(true);
+    } else {
+        view.SetStartStopHint("manuell Starten");
+        view.SetManualItemCaption("Manuell &Starten");
+        view.SetProductRed(false);
+        manualCount_ = false;
+    }
+}
+
+void TChargeCounter::RollOverBillingPeriod(const TDate& cityPlusDate, const TDate& today,
+                                           std::string_view billingDayText) {
+    if (NewBillingPeriodBegun(cityPlusDate, BillingDayFromText(billingDayText), today)) {
+        cityPlusUsed_ = 0;
+        tOnlineUsed_ = 0;
+    }
+    programStartDate_ = today;
+}
+
+} // namespace kostolux

@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "CounterPorts.h"
+#include "DateTime.h"
+#include "Tariff.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kostolux {
+
+struct TCounterPorts final {
+    const IClock& clock;
+    ICounterSettings& settings;
+    IDisplayView& view;
+    IMainWindow& window;
+    IConnectionPoller& poller;
+    IConnectionLog& log;
+    const IProfileLookup& profiles;
+    ISound& sound;
+};
+
+// "0,12": two decimals with the decimal comma, from tenths of a Pfennig.
+std::string FormatAmount(std::int64_t milliDm);
+// "hh:mm:ss" of the time of day of a duration in milliseconds (wraps after 24 hours).
+std::string FormatElapsed(std::int64_t ms);
+// The countdown as the display shows it: last digit of the minutes, ":", seconds ("1:30").
+std::string FormatCountDown(std::int64_t ms);
+// A decimal number with decimal comma ("05,00") in tenths of a Pfennig; nullopt if none.
+std::optional<std::int64_t> ParseAmountMilli(std::string_view text);
+// A whole number with optional surrounding blanks; nullopt if none.
+std::optional<int> ParseWholeNumber(std::string_view text);
+
+// The one running count and the billing-period counters.
+//
+// Elapsed time is measured on the monotonic clock, not as the difference of two wall-clock
+// readings: setting the system clock (or the daylight-saving switch) during a count neither
+// books nor loses units. The tariff period of each new unit still follows the local time.
+class TChargeCounter final {
+public:
+    explicit TChargeCounter(const TCounterPorts& ports);
+
+    void ToggleCount();
+    void Timer1Timer();
+    // fromMenuItem: the click came from "Manuell &Starten", whose press toggles the button.
+    void BtnStartStopClick(bool fromMenuItem);
+    // Program exit while counting: only the log line is completed, nothing is restored.
+    void EndAtExit();
+
+    // Resets the billing-period counters when a new period has begun since cityPlusDate.
+    void RollOverBillingPeriod(const TDate& cityPlusDate, const TDate& today,
+                               std::string_view billingDayText);
+
+    bool Counting() const { return counting_; }
+    bool ManualCount() const { return manualCount_; }
+    TDateTime StartTime() const { return startTime_; }
+    std::int64_t ElapsedMs() const { return elapsedMs_; }
+    std::int64_t NextBoundaryMs() const { return nextBoundaryMs_; }
+    int UnitLengthSeconds() const { return unitLengthSeconds_; }
+    TTariffZone Zone() const { return zone_; }
+    int PaidUnits() const { return paidUnits_; }
+    int CityPlusUnits() const { return cityPlusUnits_; }
+    int DiscountUnits() const { return discountUnits_; }
+    int TOnlinePaidMinutes() const { return tOnlinePaidMinutes_; }
+    int TOnlineFreeMinutes() const { return tOnlineFreeMinutes_; }
+    int UnitStep() const { return unitStep_; }
+    bool AmountSignalGiven() const { return amountSignalGiven_; }
+    // Units amount of the count in tenths of a Pfennig (without T-Online minute fees).
+    std::int64_t UnitAmountMilli() const;
+
+    const std::string& ConnectionName() const { return connectionName_; }
+    void SetConnectionName(std::string name) { connectionName_ = std::move(name); }
+    const std::string& LastConnectionName() const { return lastConnectionName_; }
+
+    int CityPlusUsed() const { return cityPlusUsed_; }
+    void SetCityPlusUsed(int v) { cityPlusUsed_ = v; }
+    int TOnlineUsed() const { return tOnlineUsed_; }
+    void SetTOnlineUsed(int v) { tOnlineUsed_ = v; }
+    TDate ProgramStartDate() const { return programStartDate_; }
+    void SetProgramStartDate(const TDate& d) { programStartDate_ = d; }
+
+    bool ClosingAfterEnd() const { return closingAfterEnd_; }
+
+private:
+    void StartCount();
+    void StopCount();
+    void CountingTick(bool nested);
+    void DetermineZone();
+    void GrantNextUnit();
+    void BookUnit(bool first);
+    void UnitBoundary();
+    void CountTOnlineMinute();
+    void ShowCountDown();
+    void UpdateWarningColour();
+    void ShowTooltip();
+    int CityPlusAllowance() const;
+    TEntryTail CurrentTail() const;
+    std::int64_t CountDownMs() const;
+
+    TCounterPorts ports_;
+
+    bool counting_ = false;
+    bool manualCount_ = false;
+    TDateTime startTime_ = 0.0;
+    std::int64_t startMonotonicMs_ = 0;
+    std::int64_t leadMs_ = 0;
+    std::int64_t elapsedMs_ = 0;
+    std::int64_t nextBoundaryMs_ = 0;
+    int unitLengthSeconds_ = 0;
+    TTariffZone zone_ = tzCity;
+    int paidUnits_ = 0;
+    int cityPlusUnits_ = 0;
+    int discountUnits_ = 0;
+    int tOnlinePaidMinutes_ = 0;
+    int tOnlineFreeMinutes_ = 0;
+    int unitStep_ = 1;
+    bool amountSignalGiven_ = false;
+    bool savedCityPlus_ = false;
+    std::string savedLogFile_;
+    std::string connectionName_;
+    std::string lastConnectionName_;
+    std::string lastZeitText_;
+
+    int cityPlusUsed_ = 0;
+    int tOnlineUsed_ = 0;
+    TDate programStartDate_;
+
+    bool closingAfterEnd_ = false;
+    int tickDepth_ = 0;
+};
+
+} // namespace kostolux

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "CounterPorts.h"
+#include "DateTime.h"
+
+#include <string>
+
+namespace kostolux {
+
+// First line of every log file, 68 characters; each word starts in its field's column.
+inline constexpr const char* LogHeader =
+    "WT: Datum:     Login:   Logout:  Dauer:   Z T TE: DM:    Verbindung:";
+
+// "Mo. 15.11.1999 22:01:13 " (positions 1-24, no line end).
+std::string FormatEntryHead(TDateTime startTime);
+
+// "22:05:43 00:04:30 C M   2   0,24 Provider" (position 25 to the end, no line end):
+// logout (start plus the duration read back from the elapsed text), duration, zone,
+// tariff, units in three columns, amount in six, and the name behind a blank if any.
+std::string FormatEntryTail(const TEntryTail& tail);
+
+} // namespace kostolux

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Reader and writer of INI files with the behaviour of the Windows private profile functions.
+//
+// Nothing is cached: every call opens the file by name, reads or rewrites it and lets it go.
+// Bytes pass through unchanged (the files are Windows-1252; callers convert).
+//
+// Reading
+// - Section and key names match without regard to case (Windows-1252 letters included);
+//   blanks around names and values are ignored; one pair of matching single or double
+//   quotes around a value is removed; a value is cut to 1023 characters.
+// - A section header runs from "[" to the last "]" of its line, so a name holding "]" is
+//   read back as written. A "[" without "]" is no header.
+// - Lines starting with ";" and lines without "=" are ignored, so are key lines before the
+//   first section. Of duplicate sections the first counts, of duplicate keys the first.
+//
+// Writing
+// - A key found is changed in place: only its value's bytes are replaced. A new key goes
+//   behind the last key line of its section, a new section at the end of the file; lines
+//   added end in CR LF. Everything else stays byte for byte, line ends included.
+// - Each write replaces the file by a fully written and synced copy (a symlink is followed
+//   to its target, permission bits are kept), so a failure leaves the old file as it was.
+// - A file without any write permission bit counts as read-only also for root.
+// - CR and LF in a value become blanks. Names that could not be read back are refused
+//   (false, file untouched): an empty section or key, CR or LF in either, a key containing
+//   "=" or starting with "[" or ";".
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kostolux {
+
+inline constexpr std::size_t IniMaxValueLength = 1023;
+
+// A decimal whole number with an optional sign, or "0x"/"0X" with hex digits; blanks around
+// it are allowed. Anything else (also "12abc") and values outside int are no number.
+std::optional<int> ParseIniInteger(std::string_view text);
+
+class TIniFile final {
+public:
+    explicit TIniFile(std::filesystem::path fileName);
+
+    const std::filesystem::path& FileName() const { return fileName_; }
+
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
+    int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
+    bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+
+    // Keys as spelled in the file, in file order, each once; keys with an empty value are
+    // left out.
+    std::vector<std::pair<std::string, std::string>>
+    ReadSectionValues(std::string_view section) const;
+    // Section names as spelled in the file, in file order, each once.
+    std::vector<std::string> ReadSections() const;
+
+    // False when the file cannot be written; it is then left unchanged.
+    bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+    bool WriteInteger(std::string_view section, std::string_view key, int value);
+    bool WriteBool(std::string_view section, std::string_view key, bool value);
+    // Removes every section of that name with all its lines.
+    bool EraseSection(std::string_view section);
+
+private:
+    std::filesystem::path fileName_;
+};
+
+} // namespace kostolux
