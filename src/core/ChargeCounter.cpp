@@ -180,7 +180,7 @@ void TChargeCounter::StartCount() {
     view.SetLabel(TLabel::Zeit, FormatElapsed(elapsedMs_));
     view.SetLabel(TLabel::Betrag, FormatAmount(UnitAmountMilli()));
     view.SetLabel(TLabel::Einheiten, std::to_string(paidUnits_ + cityPlusUnits_));
-    view.SetTrayIcon(TTrayIcon::Red);
+    view.SetTrayIcon(TTrayState::Red);
 
     if (ports_.log.LogEnabled()) {
         ports_.log.WriteCrashMarker(CurrentTail());
@@ -194,7 +194,7 @@ void TChargeCounter::StopCount() {
     IDisplayView& view = ports_.view;
     counting_ = false;
     lastConnectionName_ = connectionName_;
-    view.SetTrayIcon(TTrayIcon::Black);
+    view.SetTrayIcon(TTrayState::Black);
     view.SetTrayTooltip("Kostolux Pro");
     if (ports_.settings.TitleBarDisplay())
         ports_.window.RestoreTitleBar();

@@ -68,7 +68,7 @@ public:
 };
 
 enum class TLabel { Betrag, Einheiten, Zeit, CountDown, Tarif, Zone, Product };
-enum class TTrayIcon { Black, Red };
+enum class TTrayState { Black, Red };
 
 // The display labels that carry the figures, the tray icon and the count's controls.
 class IDisplayView {
@@ -81,7 +81,7 @@ public:
     virtual bool CountDownRed() const = 0;
     virtual void SetProductRed(bool red) = 0;
     virtual bool ProductRed() const = 0;
-    virtual void SetTrayIcon(TTrayIcon icon) = 0;
+    virtual void SetTrayIcon(TTrayState icon) = 0;
     virtual void SetTrayTooltip(const std::string& text) = 0;
     // The two-state start/stop button and its menu item.
     virtual bool StartStopDown() const = 0;

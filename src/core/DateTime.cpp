@@ -9,7 +9,7 @@ namespace kostolux {
 namespace {
 
 // Days from 0001-01-01 (proleptic Gregorian) to the given date, counted as day 1.
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+constexpr std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     // Howard Hinnant's algorithm, relative to 1970-01-01.
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -32,7 +32,8 @@ TDate CivilFromDays(std::int64_t z) {
     return TDate{static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
 }
 
-const std::int64_t Epoch1899 = DaysFromCivil(1899, 12, 30);
+// constexpr: dates built into globals of other files must not run before it is set.
+constexpr std::int64_t Epoch1899 = DaysFromCivil(1899, 12, 30);
 
 // Whole milliseconds since day 0, rounded; the day and the time of day follow from it
 // together, so 23:59:59.9996 becomes the next day's 00:00:00.000.

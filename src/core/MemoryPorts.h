@@ -22,8 +22,8 @@ public:
     bool CountDownRed() const override { return countDownRed_; }
     void SetProductRed(bool red) override { productRed_ = red; }
     bool ProductRed() const override { return productRed_; }
-    void SetTrayIcon(TTrayIcon icon) override { trayIcon_ = icon; }
-    TTrayIcon TrayIcon() const { return trayIcon_; }
+    void SetTrayIcon(TTrayState icon) override { trayIcon_ = icon; }
+    TTrayState TrayIcon() const { return trayIcon_; }
     void SetTrayTooltip(const std::string& text) override { trayTooltip_ = text; }
     const std::string& TrayTooltip() const { return trayTooltip_; }
     bool StartStopDown() const override { return startStopDown_; }
@@ -40,7 +40,7 @@ private:
     std::map<TLabel, std::string> hints_;
     bool countDownRed_ = false;
     bool productRed_ = false;
-    TTrayIcon trayIcon_ = TTrayIcon::Black;
+    TTrayState trayIcon_ = TTrayState::Black;
     std::string trayTooltip_ = "Kostolux";
     bool startStopDown_ = false;
     std::string startStopHint_ = "manuell Starten";

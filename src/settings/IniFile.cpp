@@ -40,7 +40,9 @@ std::string_view StripQuotes(std::string_view s) {
     return s;
 }
 
-std::string CutValue(std::string_view s) { return std::string(s.substr(0, IniMaxValueLength)); }
+std::string CutValue(std::string_view s) {
+    return std::string(s.substr(0, IniMaxValueLength));
+}
 
 enum class TLineKind { Other, Section, Key };
 
@@ -153,9 +155,13 @@ private:
     std::vector<TSection> sections_;
 };
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
 
-bool IsWritableSection(std::string_view name) { return !name.empty() && !HasLineBreak(name); }
+bool IsWritableSection(std::string_view name) {
+    return !name.empty() && !HasLineBreak(name);
+}
 
 bool IsWritableKey(std::string_view key) {
     return !key.empty() && !HasLineBreak(key) && key.find('=') == std::string_view::npos &&
@@ -315,9 +321,9 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 std::string RandomSuffix() {
     static std::uint64_t counter = 0;
-    std::uint64_t x = static_cast<std::uint64_t>(
-                          std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                      (static_cast<std::uint64_t>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15);
+    std::uint64_t x =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<std::uint64_t>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15);
     // splitmix64 finaliser
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9;
     x = (x ^ (x >> 27)) * 0x94D049BB133111EB;
@@ -463,7 +469,8 @@ TIniFile::ReadSectionValues(std::string_view section) const {
     std::unordered_set<std::string> seen;
     for (std::size_t i = found->header + 1; i < found->end; ++i) {
         const TLine& line = ini.Lines()[i];
-        if (line.kind != TLineKind::Key || line.name.empty() || !seen.insert(Folded(line.name)).second)
+        if (line.kind != TLineKind::Key || line.name.empty() ||
+            !seen.insert(Folded(line.name)).second)
             continue;
         std::string value = ini.Value(line);
         if (!value.empty())
@@ -486,8 +493,7 @@ std::vector<std::string> TIniFile::ReadSections() const {
     return names;
 }
 
-bool TIniFile::WriteString(std::string_view section, std::string_view key,
-                           std::string_view value) {
+bool TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     section = Trim(section);
     key = Trim(key);
     if (!IsWritableSection(section) || !IsWritableKey(key))

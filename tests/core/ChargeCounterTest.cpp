@@ -14,7 +14,7 @@ TEST(ChargeCounter, CityWorkdayUnitRunsDownAndNextUnitIsBookedAtBoundary) {
     EXPECT_EQ(rig.Label(TLabel::Betrag), "0,12");
     EXPECT_EQ(rig.Label(TLabel::Tarif), "V");
     EXPECT_EQ(rig.Label(TLabel::Zone), "C");
-    EXPECT_EQ(rig.view.TrayIcon(), TTrayIcon::Red);
+    EXPECT_EQ(rig.view.TrayIcon(), TTrayState::Red);
     EXPECT_FALSE(rig.view.CountMenusEnabled());
 
     rig.Tick();
@@ -282,7 +282,7 @@ TEST(ChargeCounter, ManualButtonSwitchesCaptionsAndStopRestoresState) {
     EXPECT_EQ(rig.view.StartStopHint(), "manuell Starten");
     EXPECT_EQ(rig.view.ManualItemCaption(), "Manuell &Starten");
     EXPECT_FALSE(rig.view.ProductRed());
-    EXPECT_EQ(rig.view.TrayIcon(), TTrayIcon::Black);
+    EXPECT_EQ(rig.view.TrayIcon(), TTrayState::Black);
     EXPECT_EQ(rig.view.TrayTooltip(), "Kostolux Pro");
     EXPECT_EQ(rig.window.restores, 1);
     EXPECT_TRUE(rig.view.CountMenusEnabled());

@@ -1,0 +1,588 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "IniFile.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sys/stat.h>
+
+namespace kostolux {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Put(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t PermissionBits(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return info.st_mode & 07777;
+}
+
+class IniFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kostolux-ini-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        file_ = folder_ / "KOSTOLUX.INI";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(folder_, ec);
+    }
+
+    fs::path folder_;
+    fs::path file_;
+};
+
+// Reading ---------------------------------------------------------------------------------
+
+// Every line of this file tests one rule; the last line has no line end.
+const std::vector<std::string> ReadFixture = {
+    "; comment before any section",
+    "Stray=before any section",
+    "[Konfiguration]",
+    "Zone=City",
+    "  Spaced Key  =   spaced value   ",
+    "\tTabbed\t=\tvalue\t",
+    "Quoted=\"  in quotes  \"",
+    "Single='single'",
+    "HalfQuote=\"open",
+    "Mixed=\"x'",
+    "Inner=a \"b\" c",
+    "Empty=",
+    "Equals=a=b=c",
+    "No equals sign here",
+    ";Commented=yes",
+    "  ;Indented=yes",
+    "Dup=first",
+    "DUP=second",
+    "",
+    "[konfiguration]",
+    "Later=in a second section of the same name",
+    "Zone=Region50",
+    "[ Spaced Section ]",
+    "Key=spaced section",
+    "[Entry]ISDN]",
+    "Key=last bracket closes",
+    "[\xdcmlaut]", // Ümlaut
+    "Schl\xfcssel=ja",
+    "[Broken",
+    "Broken=belongs to the section before",
+    "[Last]",
+    "Tail=no line end",
+};
+
+struct TReadCase {
+    const char* section;
+    const char* key;
+    const char* expected;
+};
+
+const TReadCase ReadCases[] = {
+    {"Konfiguration", "Zone", "City"},
+    {"KONFIGURATION", "zone", "City"},
+    {"Konfiguration", "Spaced Key", "spaced value"},
+    {" konfiguration ", " SPACED KEY ", "spaced value"},
+    {"Konfiguration", "Tabbed", "value"},
+    {"Konfiguration", "Quoted", "  in quotes  "},
+    {"Konfiguration", "Single", "single"},
+    {"Konfiguration", "HalfQuote", "\"open"},
+    {"Konfiguration", "Mixed", "\"x'"},
+    {"Konfiguration", "Inner", "a \"b\" c"},
+    {"Konfiguration", "Empty", ""},
+    {"Konfiguration", "Equals", "a=b=c"},
+    {"Konfiguration", "No equals sign here", "<default>"},
+    {"Konfiguration", ";Commented", "<default>"},
+    {"Konfiguration", "Commented", "<default>"},
+    {"Konfiguration", "Indented", "<default>"},
+    {"Konfiguration", "Dup", "first"},
+    {"Konfiguration", "Later", "<default>"},
+    {"Konfiguration", "Stray", "<default>"},
+    {"Konfiguration", "", "<default>"},
+    {"", "Stray", "<default>"},
+    {"Spaced Section", "Key", "spaced section"},
+    {"Entry]ISDN", "Key", "last bracket closes"},
+    {"Entry", "Key", "<default>"},
+    {"\xfcmlaut", "SCHL\xdcSSEL", "ja"},
+    {"Broken", "Broken", "<default>"},
+    {"\xdcmlaut", "Broken", "belongs to the section before"},
+    {"Last", "Tail", "no line end"},
+    {"Missing", "Zone", "<default>"},
+    {"Konfiguration", "Missing", "<default>"},
+};
+
+class IniFileReadTest : public IniFileTest, public testing::WithParamInterface<std::string> {};
+
+TEST_P(IniFileReadTest, FindsValuesByTheRulesOfTheFormat) {
+    std::string bytes;
+    for (std::size_t i = 0; i < ReadFixture.size(); ++i)
+        bytes += ReadFixture[i] + (i + 1 < ReadFixture.size() ? GetParam() : "");
+    Put(file_, bytes);
+    const TIniFile ini(file_);
+    for (const TReadCase& c : ReadCases)
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.expected)
+            << "[" << c.section << "] " << c.key;
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Konfiguration", "Spaced Section",
+                                                            "Entry]ISDN", "\xdcmlaut", "Last"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, IniFileReadTest, testing::Values("\n", "\r\n"),
+                         [](const auto& info) { return info.param == "\n" ? "LF" : "CRLF"; });
+
+TEST_F(IniFileTest, MissingFileGivesDefaults) {
+    const TIniFile ini(file_);
+    EXPECT_EQ(ini.ReadString("Konfiguration", "Zone", "City"), "City");
+    EXPECT_EQ(ini.ReadInteger("Fenster", "XPos", 336), 336);
+    EXPECT_TRUE(ini.ReadBool("Konfiguration", "ImmerVorne", true));
+    EXPECT_TRUE(ini.ReadSections().empty());
+    EXPECT_TRUE(ini.ReadSectionValues("History").empty());
+    EXPECT_FALSE(fs::exists(file_));
+}
+
+TEST_F(IniFileTest, ValuesAreCutAt1023Characters) {
+    const std::string longValue(2000, 'a');
+    const std::string exact(1023, 'b');
+    Put(file_, "[S]\nLong=" + longValue + "\nExact=" + exact + "\nQuoted=\"" +
+                   std::string(1100, 'c') + "\"\nAfter=still read\n");
+    const TIniFile ini(file_);
+    EXPECT_EQ(ini.ReadString("S", "Long", ""), std::string(1023, 'a'));
+    EXPECT_EQ(ini.ReadString("S", "Exact", ""), exact);
+    EXPECT_EQ(ini.ReadString("S", "Quoted", ""), std::string(1023, 'c'));
+    EXPECT_EQ(ini.ReadString("S", "After", ""), "still read");
+    EXPECT_EQ(ini.ReadString("S", "Missing", longValue), std::string(1023, 'a'));
+}
+
+struct TNumberCase {
+    const char* text;
+    int expected;
+};
+
+constexpr int NoNumber = 4711;
+
+const TNumberCase NumberCases[] = {
+    {"42", 42},
+    {"-17", -17},
+    {"+8", 8},
+    {"   12", 12},
+    {"007", 7},
+    {"0", 0},
+    {"\"5\"", 5},
+    {"2147483647", INT_MAX},
+    {"-2147483648", INT_MIN},
+    {"0x1F", 31},
+    {"0XfF", 255},
+    {"0x0000000010", 16},
+    {"0x7FFFFFFF", INT_MAX},
+    // Trailing garbage makes the whole text no number, unlike GetPrivateProfileInt.
+    {"12abc", NoNumber},
+    {"1 2", NoNumber},
+    {"1.5", NoNumber},
+    {"05,00", NoNumber},
+    {"abc", NoNumber},
+    {"", NoNumber},
+    {"+", NoNumber},
+    {"-", NoNumber},
+    {"+-3", NoNumber},
+    {"--3", NoNumber},
+    {"2147483648", NoNumber},
+    {"-2147483649", NoNumber},
+    {"99999999999999999999", NoNumber},
+    {"0x", NoNumber},
+    {"0X", NoNumber},
+    {"0xG1", NoNumber},
+    {"0x-1", NoNumber},
+    {"0x+1", NoNumber},
+    {"0x 1", NoNumber},
+    {"0x1g", NoNumber},
+    {"-0x10", NoNumber},
+    {"0x80000000", NoNumber},
+    {"0x1FFFFFFFF", NoNumber},
+};
+
+TEST_F(IniFileTest, ReadIntegerTakesWholeNumbersOnly) {
+    std::string bytes = "[N]\r\n";
+    for (std::size_t i = 0; i < std::size(NumberCases); ++i)
+        bytes += "K" + std::to_string(i) + "=" + NumberCases[i].text + "\r\n";
+    Put(file_, bytes);
+    const TIniFile ini(file_);
+    for (std::size_t i = 0; i < std::size(NumberCases); ++i) {
+        EXPECT_EQ(ini.ReadInteger("N", "K" + std::to_string(i), NoNumber), NumberCases[i].expected)
+            << '"' << NumberCases[i].text << '"';
+    }
+    EXPECT_EQ(ini.ReadInteger("N", "Missing", -3), -3);
+}
+
+TEST_F(IniFileTest, ReadBoolIsNonzero) {
+    Put(file_, "[B]\nOne=1\nZero=0\nTwo=2\nMinus=-1\nHexZero=0x0\nText=ja\nEmpty=\n");
+    const TIniFile ini(file_);
+    struct TCase {
+        const char* key;
+        bool defaultValue;
+        bool expected;
+    };
+    const TCase cases[] = {
+        {"One", false, true},      {"Zero", true, false},    {"Two", false, true},
+        {"Minus", false, true},    {"HexZero", true, false}, {"Text", true, true},
+        {"Text", false, false},    {"Empty", true, true},    {"Missing", true, true},
+        {"Missing", false, false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(ini.ReadBool("B", c.key, c.defaultValue), c.expected)
+            << c.key << " default " << c.defaultValue;
+}
+
+TEST_F(IniFileTest, SectionValuesSkipEmptyValuesAndLaterDuplicates) {
+    Put(file_, "[History]\r\n0=Arcor\r\n1=\r\n; 5=comment\r\n2 = T-Online \r\nnothing\r\n"
+               "3=\"\"\r\n0=duplicate\r\n=no key\r\n4=\"quoted\"\r\n"
+               "[history]\r\n9=second section\r\n");
+    const TIniFile ini(file_);
+    using TValues = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(ini.ReadSectionValues("HISTORY"),
+              (TValues{{"0", "Arcor"}, {"2", "T-Online"}, {"4", "quoted"}}));
+    EXPECT_TRUE(ini.ReadSectionValues("Missing").empty());
+    EXPECT_EQ(ini.ReadSections(), std::vector<std::string>{"History"});
+}
+
+// Writing ---------------------------------------------------------------------------------
+
+struct TWriteCase {
+    const char* name;
+    std::string before;
+    std::string section;
+    std::string key;
+    std::string value;
+    std::string after;
+    std::string readBack;
+};
+
+void PrintTo(const TWriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class IniFileWriteTest : public IniFileTest, public testing::WithParamInterface<TWriteCase> {};
+
+TEST_P(IniFileWriteTest, ChangesOnlyWhatItMust) {
+    const TWriteCase& c = GetParam();
+    Put(file_, c.before);
+    TIniFile ini(file_);
+    ASSERT_TRUE(ini.WriteString(c.section, c.key, c.value));
+    EXPECT_EQ(Slurp(file_), c.after);
+    EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.readBack);
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"KOSTOLUX.INI"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniFileWriteTest,
+    testing::Values(
+        TWriteCase{"ReplaceLf", "[S]\nA=1\nB=2\n[T]\nB=5\n", "S", "B", "3",
+                   "[S]\nA=1\nB=3\n[T]\nB=5\n", "3"},
+        TWriteCase{"ReplaceKeepsSpellingBlanksAndCrLf", "[S]\r\n  Key  =  old value  \r\n;c\r\n",
+                   "s", "KEY", "new", "[S]\r\n  Key  =  new\r\n;c\r\n", "new"},
+        TWriteCase{"ReplaceEmpty", "[S]\nK=\nL=1\n", "S", "K", "x", "[S]\nK=x\nL=1\n", "x"},
+        TWriteCase{"ReplaceBlankValue", "[S]\nK =   \n", "S", "K", "x", "[S]\nK =x\n", "x"},
+        TWriteCase{"ReplaceQuoted", "[S]\nK=\"old\"\n", "S", "K", "new", "[S]\nK=new\n", "new"},
+        TWriteCase{"ReplaceWithEmpty", "[S]\nK=old\n", "S", "K", "", "[S]\nK=\n", ""},
+        TWriteCase{"ReplaceLastLineWithoutEnd", "[S]\nK=1", "S", "K", "22", "[S]\nK=22", "22"},
+        TWriteCase{"ReplaceFirstOfDuplicateKeys", "[S]\nK=1\nk=2\n", "S", "K", "9",
+                   "[S]\nK=9\nk=2\n", "9"},
+        TWriteCase{"ReplaceInFirstOfDuplicateSections", "[S]\nK=1\n[s]\nK=2\n", "S", "K", "9",
+                   "[S]\nK=9\n[s]\nK=2\n", "9"},
+        TWriteCase{"ReplaceUmlautSection", "[\xdcmlaut]\nK=1\n", "\xfcmlaut", "K", "2",
+                   "[\xdcmlaut]\nK=2\n", "2"},
+        TWriteCase{"AddAfterLastKeyLine", "[S]\nA=1\ngarbage\n; note\n\n[T]\nX=1\n", "S", "B", "2",
+                   "[S]\nA=1\nB=2\r\ngarbage\n; note\n\n[T]\nX=1\n", "2"},
+        TWriteCase{"AddToSectionWithoutKeys", "[S]\n; only a comment\n[T]\n", "S", "B", "2",
+                   "[S]\nB=2\r\n; only a comment\n[T]\n", "2"},
+        TWriteCase{"AddAfterLastLineWithoutEnd", "[S]\nA=1", "S", "B", "2", "[S]\nA=1\r\nB=2\r\n",
+                   "2"},
+        TWriteCase{"AddAfterHeaderWithoutEnd", "[S]", "S", "B", "2", "[S]\r\nB=2\r\n", "2"},
+        TWriteCase{"AddToFirstOfDuplicateSections", "[S]\nA=1\n[T]\n[s]\nC=3\n", "S", "B", "2",
+                   "[S]\nA=1\nB=2\r\n[T]\n[s]\nC=3\n", "2"},
+        TWriteCase{"AddSection", "[T]\nX=1\n", "S", "B", "2", "[T]\nX=1\n[S]\r\nB=2\r\n", "2"},
+        TWriteCase{"AddSectionAfterLineWithoutEnd", "[T]\nX=1", "S", "B", "2",
+                   "[T]\nX=1\r\n[S]\r\nB=2\r\n", "2"},
+        TWriteCase{"AddSectionToEmptyFile", "", "S", "B", "2", "[S]\r\nB=2\r\n", "2"},
+        TWriteCase{"KeyBeforeAnySectionDoesNotCount", "K=1\n", "S", "K", "2", "K=1\n[S]\r\nK=2\r\n",
+                   "2"},
+        TWriteCase{"BracketWithoutCloseIsNoHeader", "[S\nA=1\n", "S", "A", "2",
+                   "[S\nA=1\n[S]\r\nA=2\r\n", "2"},
+        TWriteCase{"NamesAreTrimmed", "", " S ", " B ", "2", "[S]\r\nB=2\r\n", "2"},
+        TWriteCase{"LineBreaksInValueBecomeBlanks", "[S]\nN=1\n", "S", "B", "a\r\nb\nc",
+                   "[S]\nN=1\nB=a  b c\r\n", "a  b c"},
+        TWriteCase{"SectionNameWithBracket", "[Entry]\nKey=1\n", "Entry]ISDN", "Key", "2",
+                   "[Entry]\nKey=1\n[Entry]ISDN]\r\nKey=2\r\n", "2"},
+        TWriteCase{"ValueThatLooksLikeSyntax", "", "S", "K", "[T] ;x=y", "[S]\r\nK=[T] ;x=y\r\n",
+                   "[T] ;x=y"},
+        TWriteCase{"BytesPassThrough", "", "S", "K", std::string("\x80\xe4\0\xff", 4),
+                   std::string("[S]\r\nK=\x80\xe4\0\xff\r\n", 13),
+                   std::string("\x80\xe4\0\xff", 4)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IniFileTest, WriteCreatesTheFile) {
+    TIniFile ini(file_);
+    ASSERT_TRUE(ini.WriteString("Konfiguration", "Zone", "City"));
+    EXPECT_EQ(Slurp(file_), "[Konfiguration]\r\nZone=City\r\n");
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"KOSTOLUX.INI"});
+}
+
+TEST_F(IniFileTest, KeyByKeyWritesReadBack) {
+    TIniFile ini(file_);
+    ASSERT_TRUE(ini.WriteInteger("Fenster", "XPos", 336));
+    ASSERT_TRUE(ini.WriteInteger("Fenster", "YPos", -12));
+    ASSERT_TRUE(ini.WriteBool("Konfiguration", "ImmerVorne", true));
+    ASSERT_TRUE(ini.WriteBool("Konfiguration", "Minimiert", false));
+    ASSERT_TRUE(ini.WriteString("Konfiguration", "WarnZeitMin", "05,00"));
+    ASSERT_TRUE(ini.WriteInteger("Fenster", "XPos", INT_MIN));
+    ASSERT_TRUE(ini.WriteInteger("Konfiguration", "Ver", 752));
+    EXPECT_EQ(Slurp(file_), "[Fenster]\r\nXPos=-2147483648\r\nYPos=-12\r\n"
+                            "[Konfiguration]\r\nImmerVorne=1\r\nMinimiert=0\r\n"
+                            "WarnZeitMin=05,00\r\nVer=752\r\n");
+    EXPECT_EQ(ini.ReadInteger("Fenster", "XPos", 0), INT_MIN);
+    EXPECT_TRUE(ini.ReadBool("Konfiguration", "ImmerVorne", false));
+    EXPECT_FALSE(ini.ReadBool("Konfiguration", "Minimiert", true));
+}
+
+TEST_F(IniFileTest, NamesThatCannotBeReadBackAreRefused) {
+    const std::string before = "[S]\r\nK=1\r\n";
+    Put(file_, before);
+    TIniFile ini(file_);
+    const std::pair<std::string, std::string> refused[] = {
+        {"", "K"},    {"  ", "K"}, {"S\nT", "K"}, {"S\rT", "K"}, {"S", ""},     {"S", " \t "},
+        {"S", "a=b"}, {"S", "[T"}, {"S", ";K"},   {"S", "K\n"},  {"S", "A\rB"}, {"S", "="},
+    };
+    for (const auto& [section, key] : refused) {
+        EXPECT_FALSE(ini.WriteString(section, key, "2")) << section << "/" << key;
+        EXPECT_EQ(Slurp(file_), before) << section << "/" << key;
+    }
+    TIniFile missing(folder_ / "new.ini");
+    EXPECT_FALSE(missing.WriteString("S", "a=b", "1"));
+    EXPECT_FALSE(fs::exists(missing.FileName()));
+}
+
+// Erasing ---------------------------------------------------------------------------------
+
+struct TEraseCase {
+    const char* name;
+    std::string before;
+    std::string section;
+    std::string after;
+};
+
+void PrintTo(const TEraseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class IniFileEraseTest : public IniFileTest, public testing::WithParamInterface<TEraseCase> {};
+
+TEST_P(IniFileEraseTest, RemovesWholeSections) {
+    const TEraseCase& c = GetParam();
+    Put(file_, c.before);
+    TIniFile ini(file_);
+    ASSERT_TRUE(ini.EraseSection(c.section));
+    EXPECT_EQ(Slurp(file_), c.after);
+    EXPECT_TRUE(ini.ReadSectionValues(c.section).empty());
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"KOSTOLUX.INI"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniFileEraseTest,
+    testing::Values(
+        TEraseCase{"Middle", "[A]\nx=1\n[B]\ny=2\n; c\n\n[C]\nz=3\n", "b", "[A]\nx=1\n[C]\nz=3\n"},
+        TEraseCase{"LastWithoutLineEnd", "[A]\nx=1\n[B]\ny=2", "B", "[A]\nx=1\n"},
+        TEraseCase{"AllDuplicates", "[B]\n1=1\n[A]\n[b]\n2=2\n", "B", "[A]\n"},
+        TEraseCase{"KeepsLinesBeforeFirstSection", "k=0\n[B]\ny=2\n[A]\n", "B", "k=0\n[A]\n"},
+        TEraseCase{"CrLf", "[A]\r\nx=1\r\n[B]\r\ny=2\r\n", "A", "[B]\r\ny=2\r\n"},
+        TEraseCase{"Missing", "[A]\nx=1\n", "B", "[A]\nx=1\n"},
+        TEraseCase{"BracketWithoutCloseIsNoHeader", "[A]\n[B\nq=1\n", "B", "[A]\n[B\nq=1\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IniFileTest, EraseAndRewriteLeavesNoStaleDuplicate) {
+    // How the per-entry sections are saved: erase, then write the lines again.
+    Put(file_,
+        "[Arcor]\r\n0=old\r\n1=old\r\n[Konfiguration]\r\nZone=City\r\n[ARCOR]\r\n2=stale\r\n");
+    TIniFile ini(file_);
+    ASSERT_TRUE(ini.EraseSection("Arcor"));
+    ASSERT_TRUE(ini.WriteString("Arcor", "0", "new"));
+    EXPECT_EQ(Slurp(file_), "[Konfiguration]\r\nZone=City\r\n[Arcor]\r\n0=new\r\n");
+    EXPECT_EQ(ini.ReadString("Arcor", "2", "none"), "none");
+}
+
+TEST_F(IniFileTest, EraseOnMissingFileCreatesNothing) {
+    TIniFile ini(file_);
+    EXPECT_TRUE(ini.EraseSection("History"));
+    EXPECT_FALSE(fs::exists(file_));
+}
+
+// Failures and file handling --------------------------------------------------------------
+
+TEST_F(IniFileTest, ReadOnlyFileIsAFailedWriteAndStaysUnchanged) {
+    const std::string before = "[Konfiguration]\r\nZone=City\r\n";
+    Put(file_, before);
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    TIniFile ini(file_);
+    // Also when run as root, who could write the file anyway.
+    EXPECT_FALSE(ini.WriteString("Konfiguration", "Zone", "Region50"));
+    EXPECT_FALSE(ini.WriteString("Konfiguration", "Zone", "City")); // unchanged value
+    EXPECT_FALSE(ini.WriteString("Neu", "Key", "1"));
+    EXPECT_FALSE(ini.EraseSection("Konfiguration"));
+    EXPECT_EQ(Slurp(file_), before);
+    EXPECT_EQ(PermissionBits(file_), 0444u);
+    EXPECT_EQ(ini.ReadString("Konfiguration", "Zone", ""), "City");
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"KOSTOLUX.INI"});
+}
+
+TEST_F(IniFileTest, MissingFolderIsAFailedWrite) {
+    TIniFile ini(folder_ / "missing" / "KOSTOLUX.INI");
+    EXPECT_FALSE(ini.WriteString("Konfiguration", "Zone", "City"));
+    EXPECT_FALSE(fs::exists(folder_ / "missing"));
+    EXPECT_EQ(ini.ReadString("Konfiguration", "Zone", "dflt"), "dflt");
+}
+
+TEST_F(IniFileTest, FolderInPlaceOfTheFileIsAFailedWrite) {
+    fs::create_directory(file_);
+    TIniFile ini(file_);
+    EXPECT_FALSE(ini.WriteString("Konfiguration", "Zone", "City"));
+    EXPECT_TRUE(fs::is_directory(file_));
+    EXPECT_EQ(ini.ReadString("Konfiguration", "Zone", "dflt"), "dflt");
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"KOSTOLUX.INI"});
+}
+
+TEST_F(IniFileTest, ReplacementKeepsPermissionBits) {
+    Put(file_, "[S]\nK=1\n");
+    ::chmod(file_.c_str(), 0640);
+    TIniFile ini(file_);
+    ASSERT_TRUE(ini.WriteString("S", "K", "2"));
+    EXPECT_EQ(PermissionBits(file_), 0640u);
+    ::chmod(file_.c_str(), 0604);
+    ASSERT_TRUE(ini.EraseSection("S"));
+    EXPECT_EQ(PermissionBits(file_), 0604u);
+}
+
+TEST_F(IniFileTest, SymlinkStaysAndItsTargetIsWritten) {
+    fs::create_directory(folder_ / "real");
+    Put(folder_ / "real" / "target.ini", "[S]\nK=1\n");
+    fs::create_symlink("real/target.ini", file_); // relative to the link's folder
+    TIniFile ini(file_);
+    ASSERT_TRUE(ini.WriteString("S", "K", "2"));
+    EXPECT_TRUE(fs::is_symlink(file_));
+    EXPECT_EQ(Slurp(folder_ / "real" / "target.ini"), "[S]\nK=2\n");
+    EXPECT_EQ(FolderEntries(folder_ / "real"), std::vector<std::string>{"target.ini"});
+
+    // A dangling link gets its target created.
+    const fs::path dangling = folder_ / "dangling.ini";
+    fs::create_symlink(folder_ / "real" / "new.ini", dangling);
+    TIniFile viaDangling(dangling);
+    ASSERT_TRUE(viaDangling.WriteString("S", "K", "3"));
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_EQ(Slurp(folder_ / "real" / "new.ini"), "[S]\r\nK=3\r\n");
+}
+
+TEST_F(IniFileTest, SymlinkLoopIsAFailedWrite) {
+    fs::create_symlink(folder_ / "b.ini", folder_ / "a.ini");
+    fs::create_symlink(folder_ / "a.ini", folder_ / "b.ini");
+    TIniFile ini(folder_ / "a.ini");
+    EXPECT_FALSE(ini.WriteString("S", "K", "1"));
+    EXPECT_TRUE(fs::is_symlink(folder_ / "a.ini"));
+    EXPECT_EQ(ini.ReadString("S", "K", "dflt"), "dflt");
+}
+
+// Damaged files ---------------------------------------------------------------------------
+
+std::string Garbage(std::size_t size, std::uint32_t seed) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        c = static_cast<char>(seed >> 24);
+    }
+    return bytes;
+}
+
+struct TDamage {
+    const char* name;
+    std::string bytes;
+};
+
+void PrintTo(const TDamage& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class IniFileDamageTest : public IniFileTest, public testing::WithParamInterface<TDamage> {};
+
+// The damage is followed by one intact section; everything must stay readable and writable,
+// and the damaged bytes must survive the writes.
+TEST_P(IniFileDamageTest, StaysReadableAndWritable) {
+    const std::string tail = "\r\n[Good]\r\nKey=Value\r\n";
+    const std::string before = GetParam().bytes + tail;
+    Put(file_, before);
+    TIniFile ini(file_);
+    EXPECT_EQ(ini.ReadString("Good", "Key", ""), "Value");
+    (void)ini.ReadSections();
+    (void)ini.ReadSectionValues("Good");
+    (void)ini.ReadInteger("x", "y", 0);
+
+    ASSERT_TRUE(ini.WriteString("Good", "Key", "New"));
+    ASSERT_TRUE(ini.WriteString("Good", "Added", "1"));
+    ASSERT_TRUE(ini.WriteString("Neu", "Key", "2"));
+    EXPECT_EQ(Slurp(file_), GetParam().bytes + "\r\n[Good]\r\nKey=New\r\nAdded=1\r\n"
+                                               "[Neu]\r\nKey=2\r\n");
+    EXPECT_EQ(ini.ReadString("Good", "Key", ""), "New");
+    EXPECT_EQ(ini.ReadInteger("Good", "Added", 0), 1);
+    EXPECT_EQ(ini.ReadInteger("Neu", "Key", 0), 2);
+
+    ASSERT_TRUE(ini.EraseSection("Neu"));
+    ASSERT_TRUE(ini.EraseSection("Good"));
+    EXPECT_EQ(Slurp(file_), GetParam().bytes + "\r\n");
+}
+
+std::string WithoutChar(std::string bytes, char c) {
+    std::erase(bytes, c);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniFileDamageTest,
+    testing::Values(
+        // Binary garbage without "[": no section can appear in it.
+        TDamage{"BinaryGarbage", WithoutChar(Garbage(200000, 1), '[')},
+        TDamage{"NulBytes", std::string("[Kon\0fig]\n\0\0K\0ey=va\0lue\n\0", 25)},
+        TDamage{"LongLine", "[Other]\nLong=" + std::string(100000, 'x') + "\nNext=1"},
+        TDamage{"LongLineWithoutBreak", std::string(1 << 20, 'y')},
+        TDamage{"OpenBracket", "[\n[[[\n[Half\n=\n==\n]\n]]["},
+        TDamage{"KeyBeforeAnySection", "Key=Stray\nKey=Stray2"},
+        TDamage{"OnlyCarriageReturns", "[A]\rK=1\r\r\r"},
+        TDamage{"CtrlZAtEnd", "[A]\r\nK=1\r\n\x1a"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IniFileTest, DamagedLinesInsideASectionDoNotHideItsKeys) {
+    Put(file_, "[Good]\n" + std::string(100000, 'z') + "\nKey=1\nLong=" + std::string(100000, 'v') +
+                   "\n" + std::string("\0\0=\0\n", 5) + "Last=2");
+    const TIniFile ini(file_);
+    EXPECT_EQ(ini.ReadInteger("Good", "Key", 0), 1);
+    EXPECT_EQ(ini.ReadString("Good", "Long", ""), std::string(1023, 'v'));
+    EXPECT_EQ(ini.ReadInteger("Good", "Last", 0), 2);
+}
+
+} // namespace
+} // namespace kostolux

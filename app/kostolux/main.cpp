@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Kostolux.h"
+#include "ProgramFolder.h"
+#include "Resources.h"
+#include "SingleInstance.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int SignalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = write(SignalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the program the way "Beenden" does once it is confirmed.
+void RouteTerminationSignals(kostolux::TKostolux& program, QObject* parent) {
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, parent);
+    QObject::connect(notifier, &QSocketNotifier::activated, parent, [&program] {
+        char byte;
+        [[maybe_unused]] const auto got = read(SignalPipe[0], &byte, 1);
+        program.Shutdown();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool HasArgument(int argc, char** argv, const char* wanted) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], wanted) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (HasArgument(argc, argv, "--version")) {
+        std::printf("Kostolux Pro %s\n", KOSTOLUX_VERSION);
+        return 0;
+    }
+    if (HasArgument(argc, argv, "--help")) {
+        std::printf("Aufruf: kostolux [/L:LOGDATEI] [/I:INIDATEI] [/V:VERBINDUNG]\n"
+                    "  /L:  Logdatei im Programmordner (Endung .LOG)\n"
+                    "  /I:  Inidatei im Programmordner (Endung .INI)\n"
+                    "  /V:  DFÜ-Verbindung, die nach dem Start gewählt wird\n"
+                    "  --version, --help\n");
+        return 0;
+    }
+    // A second copy ends at once, before it reads or writes anything.
+    const kostolux::TSingleInstance guard("Kostolux Pro");
+    if (!guard.Acquired())
+        return 0;
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Kostolux Pro");
+    QApplication::setApplicationDisplayName("Kostolux Pro");
+    QApplication::setDesktopFileName("kostolux");
+    QApplication::setQuitOnLastWindowClosed(false);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    kostolux::InitResources();
+
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    const auto paths =
+        kostolux::ResolveProgramFolder(QCoreApplication::applicationFilePath().toStdString());
+    kostolux::TKostolux program(paths, arguments);
+    RouteTerminationSignals(program, &app);
+    // The end of the desktop session takes the same path.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [&program](QSessionManager&) { program.Shutdown(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
+                     [&program] { program.Shutdown(); });
+    if (!program.Start())
+        return 1;
+    return app.exec();
+}

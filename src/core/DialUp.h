@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// What the program uses of the system's dial-up networking: the entries, the active
+// connections with their state, dialling and hanging up. Error codes keep the numbering of
+// the classic dial-up service (0 no error, 600 pending, 691 authentication failed, ...).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kostolux {
+
+inline constexpr int DialErrorNone = 0;
+inline constexpr int DialErrorPending = 600;
+
+using TConnectionHandle = std::uint64_t;
+
+struct TActiveConnection final {
+    TConnectionHandle handle = 0;
+    std::string entryName; // UTF-8
+};
+
+struct TConnectionStatus final {
+    bool connected = false;
+    int errorCode = DialErrorNone;
+};
+
+class IDialUp {
+public:
+    virtual ~IDialUp() = default;
+    // The dial-up entries in the service's order, or nullopt when it cannot list them.
+    virtual std::optional<std::vector<std::string>> Entries() = 0;
+    virtual std::vector<TActiveConnection> ActiveConnections() = 0;
+    virtual TConnectionStatus Status(TConnectionHandle handle) = 0;
+    // Starts dialling and returns at once; progress and failure show in later polls.
+    virtual void Dial(const std::string& entry, const std::string& user,
+                      const std::string& password) = 0;
+    virtual void HangUp(TConnectionHandle handle) = 0;
+    // German text for an error code; empty when there is none.
+    virtual std::string ErrorText(int code) const = 0;
+};
+
+// German texts for the error codes the backends report.
+std::string DialErrorText(int code);
+
+} // namespace kostolux

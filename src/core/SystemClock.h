@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "CounterPorts.h"
+
+namespace kostolux {
+
+// Local wall-clock time and the system's monotonic clock.
+class TSystemClock final : public IClock {
+public:
+    TDateTime Now() const override;
+    std::int64_t MonotonicMs() const override;
+};
+
+} // namespace kostolux

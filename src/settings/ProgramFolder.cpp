@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ProgramFolder.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kostolux {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool CanCreateFilesIn(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        return false;
+    // Effective ids, so that a set-uid start is judged by what it may really do.
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// Creates the missing folders of the path one by one with mode 0700, as the XDG base
+// directory rules ask for.
+bool CreatePrivateFolders(const fs::path& folder) {
+    std::vector<fs::path> missing;
+    std::error_code ec;
+    for (fs::path p = folder; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path())
+            break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return fs::is_directory(folder, ec);
+}
+
+fs::path DataHome(const std::string& xdgDataHome, const std::string& home) {
+    if (!xdgDataHome.empty() && fs::path(xdgDataHome).is_absolute())
+        return fs::path(xdgDataHome);
+    if (!home.empty() && fs::path(home).is_absolute())
+        return fs::path(home) / ".local" / "share";
+    return {};
+}
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+std::string HomeFromPasswordDatabase() {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+        found == nullptr || found->pw_dir == nullptr)
+        return {};
+    return found->pw_dir;
+}
+
+} // namespace
+
+TProgramPaths ProgramPathsIn(const fs::path& folder) {
+    return TProgramPaths{folder, folder / ProgramStem};
+}
+
+TProgramPaths ResolveProgramFolder(const fs::path& executablePath, const std::string& xdgDataHome,
+                                   const std::string& home) {
+    std::error_code ec;
+    fs::path exe = fs::absolute(executablePath, ec);
+    if (ec)
+        exe = executablePath;
+    const fs::path exeFolder = exe.lexically_normal().parent_path();
+    if (CanCreateFilesIn(exeFolder))
+        return ProgramPathsIn(exeFolder);
+
+    const fs::path base = DataHome(xdgDataHome, home);
+    if (base.empty())
+        return ProgramPathsIn(exeFolder);
+    const fs::path folder = (base / ProgramStem).lexically_normal();
+    CreatePrivateFolders(folder);
+    return ProgramPathsIn(folder);
+}
+
+TProgramPaths ResolveProgramFolder(const fs::path& executablePath) {
+    std::string home = Environment("HOME");
+    if (home.empty())
+        home = HomeFromPasswordDatabase();
+    return ResolveProgramFolder(executablePath, Environment("XDG_DATA_HOME"), home);
+}
+
+} // namespace kostolux

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+namespace kostolux {
+
+// The input mask of an edit field and how the setting's text is taken from what it shows.
+// The masks use Qt's syntax: '9' a required digit, '0' an optional one, anything else a
+// fixed character; '_' marks a position not filled in.
+struct TFieldMask final {
+    const char* inputMask; // for QLineEdit::setInputMask
+    bool keepLiterals;     // the setting's text includes the fixed characters
+    bool leadingBlank;     // an optional first digit left out is a blank in the setting
+};
+
+inline constexpr QChar MaskBlank = u'_';
+
+// What to give QLineEdit::setText so that the field shows a stored setting.
+QString MaskInputFromSetting(const TFieldMask& mask, const QString& setting);
+// The setting's text of a field that shows display (QLineEdit::displayText()).
+QString SettingFromMaskDisplay(const TFieldMask& mask, const QString& display);
+// Whether the character at position of the shown text may be left out.
+bool IsOptionalPosition(const TFieldMask& mask, int position);
+
+} // namespace kostolux

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Controls.h"
+
+namespace kostolux {
+
+class TFrmMain;
+class TFrmOptions;
+class TFrmTarif;
+
+// The settings' controls of the whole program: options dialog, popup menu, tariff
+// overview and the display window's position.
+class TMainControls final : public IControlStore {
+public:
+    TMainControls(TFrmMain& main, TFrmOptions& options, TFrmTarif& tarif)
+        : main_(main), options_(options), tarif_(tarif) {}
+
+    bool Checked(TCtl ctl) const override;
+    void SetChecked(TCtl ctl, bool checked) override;
+    std::string Text(TCtl ctl) const override;
+    void SetText(TCtl ctl, const std::string& text) override;
+    int ItemIndex(TCtl ctl) const override;
+    void SetItemIndex(TCtl ctl, int index) override;
+    bool Enabled(TCtl ctl) const override;
+    int WindowLeft() const override;
+    int WindowTop() const override;
+    void SetWindowPos(int left, int top) override;
+    void SetDisplayStayOnTop(bool onTop) override;
+
+private:
+    TFrmMain& main_;
+    TFrmOptions& options_;
+    TFrmTarif& tarif_;
+};
+
+} // namespace kostolux

@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FrmMain.h"
+
+#include "PopupMenu.h"
+#include "Resources.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace kostolux {
+namespace {
+
+QWidget* Child(const TFrmMain& w, const char* name) {
+    return w.findChild<QWidget*>(QString::fromLatin1(name));
+}
+
+TEST(FrmMain, FieldsSitAtTheirPlaces) {
+    TFrmMain w;
+    EXPECT_EQ(w.size(), QSize(200, 49));
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(w.StayOnTop());
+    EXPECT_EQ(w.pos(), QPoint(336, 338));
+    EXPECT_EQ(Child(w, "LblBetrag")->geometry(), QRect(35, 11, 51, 21));
+    EXPECT_EQ(Child(w, "LblEinheiten")->geometry(), QRect(94, 11, 33, 21));
+    EXPECT_EQ(Child(w, "LblZeit")->geometry(), QRect(133, 5, 62, 18));
+    EXPECT_EQ(Child(w, "LblCountDown")->geometry(), QRect(164, 27, 31, 18));
+    EXPECT_EQ(Child(w, "BtnStartStop")->geometry(), QRect(4, 4, 25, 25));
+    EXPECT_EQ(Child(w, "LblProduct")->pos(), QPoint(4, 34));
+    EXPECT_EQ(w.Field("LblBetrag")->font().pixelSize(), 20);
+    EXPECT_TRUE(w.Field("LblBetrag")->font().bold());
+    EXPECT_EQ(w.Field("LblBetrag")->text(), "0,00");
+    EXPECT_EQ(w.Field("LblCountDown")->toolTip(),
+              QString::fromUtf8("Zeit bis zum Ende der Gebühreneinheit"));
+    EXPECT_TRUE(w.Field("LblZone")->isHidden());
+    EXPECT_TRUE(w.Field("LblZone2")->isHidden());
+}
+
+TEST(FrmMain, HidingTheStartButtonShiftsTheFieldsAndBack) {
+    TFrmMain w;
+    w.ChkAusblendenClick(true);
+    EXPECT_EQ(w.width(), 171);
+    EXPECT_TRUE(Child(w, "BtnStartStop")->isHidden());
+    EXPECT_EQ(Child(w, "Bevel1")->x(), 4);
+    EXPECT_EQ(Child(w, "LblCountDown")->x(), 135);
+    EXPECT_EQ(Child(w, "LblZone2")->x(), 87);
+    EXPECT_EQ(Child(w, "PnlMain")->width(), 171);
+    EXPECT_EQ(Child(w, "LblProduct")->x(), 4);
+    w.ChkAusblendenClick(false);
+    EXPECT_EQ(w.width(), 200);
+    EXPECT_FALSE(Child(w, "BtnStartStop")->isHidden());
+    EXPECT_EQ(Child(w, "Bevel1")->x(), 33);
+    EXPECT_EQ(Child(w, "LblCountDown")->x(), 164);
+}
+
+struct TJumpCase {
+    int screen, left, width, x, target;
+};
+
+class Jump : public ::testing::TestWithParam<TJumpCase> {};
+
+TEST_P(Jump, GoesToTheMirroredPlaceOrTheLeftEdge) {
+    const TJumpCase& c = GetParam();
+    EXPECT_EQ(JumpTarget(c.screen, c.left, c.width, c.x), c.target);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Jump,
+    ::testing::Values(TJumpCase{1024, 0, 200, 10, 824}, TJumpCase{1024, 824, 200, 10, 0},
+                      // mirrored place under the pointer: left edge
+                      TJumpCase{1024, 412, 200, 100, 0}, TJumpCase{1024, 412, 200, 5, 412},
+                      TJumpCase{1024, 1100, 200, 5, 0}, TJumpCase{1024, -300, 200, 5, 824}));
+
+TEST(FrmMain, PointerMovesJumpOnlyWithoutButtonsOrModifiers) {
+    TFrmMain w;
+    bool jump = true;
+    w.SetJumpEnabled([&] { return jump; });
+    w.show();
+    const int screenWidth = w.screen()->geometry().width();
+    w.move(0, 100);
+    QWidget* label = Child(w, "LblZeit");
+    QMouseEvent shifted(QEvent::MouseMove, QPointF(3, 3), label->mapToGlobal(QPointF(3, 3)),
+                        Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
+    QApplication::sendEvent(label, &shifted);
+    EXPECT_EQ(w.x(), 0);
+    QMouseEvent plain(QEvent::MouseMove, QPointF(3, 3), label->mapToGlobal(QPointF(3, 3)),
+                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(label, &plain);
+    EXPECT_EQ(w.x(), JumpTarget(screenWidth, 0, 200, 3));
+    jump = false;
+    w.move(0, 100);
+    QApplication::sendEvent(label, &plain);
+    EXPECT_EQ(w.x(), 0);
+}
+
+TEST(FrmMain, DragMovesTheWindowByThePointer) {
+    TFrmMain w;
+    w.show();
+    w.move(300, 300);
+    QWidget* panel = Child(w, "PnlMain");
+    auto send = [&](QEvent::Type t, QPoint p, Qt::MouseButtons buttons) {
+        QMouseEvent e(t, QPointF(p), panel->mapToGlobal(QPointF(p)),
+                      t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(panel, &e);
+    };
+    send(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton);
+    send(QEvent::MouseMove, {30, 15}, Qt::LeftButton);
+    EXPECT_EQ(w.pos(), QPoint(320, 305));
+    send(QEvent::MouseButtonRelease, {30, 15}, Qt::NoButton);
+    send(QEvent::MouseMove, {50, 50}, Qt::NoButton);
+    EXPECT_EQ(w.pos(), QPoint(320, 305));
+}
+
+TEST(FrmMain, DoubleClicksToggleButtonOrTariffZoneIndicator) {
+    TFrmMain w;
+    int toggles = 0;
+    w.onDoubleClick = [&] { ++toggles; };
+    auto dbl = [](QWidget* target) {
+        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(2, 2),
+                      target->mapToGlobal(QPointF(2, 2)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+    };
+    dbl(Child(w, "LblBetrag"));
+    dbl(Child(w, "PnlMain"));
+    EXPECT_EQ(toggles, 2);
+    dbl(Child(w, "LblTarif2"));
+    EXPECT_EQ(toggles, 2);
+    EXPECT_TRUE(w.Field("LblTarif")->isHidden());
+    EXPECT_FALSE(w.Field("LblZone")->isHidden());
+    EXPECT_FALSE(w.Field("LblZone2")->isHidden());
+    dbl(Child(w, "LblZone"));
+    EXPECT_FALSE(w.Field("LblTarif")->isHidden());
+    EXPECT_TRUE(w.Field("LblZone2")->isHidden());
+}
+
+TEST(FrmMain, CtrlSpaceOpensTheMenuBelowTheTopLeftCorner) {
+    TFrmMain w;
+    w.show();
+    w.move(100, 200);
+    EXPECT_EQ(w.KeyboardMenuPoint(), QPoint(125, 240));
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(&w, &plain);
+    EXPECT_FALSE(w.PopupMenu().Menu()->isVisible());
+    QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::sendEvent(&w, &ctrl);
+    EXPECT_TRUE(w.PopupMenu().Menu()->isVisible());
+    EXPECT_EQ(w.PopupMenu().Menu()->pos(), QPoint(125, 240));
+    w.PopupMenu().Menu()->hide();
+}
+
+TEST(PopupMenu, ZoneItemsFormRadioGroupsAndServiceMarksTheSubmenu) {
+    TFrmMain w;
+    TPopupMenu& m = w.PopupMenu();
+    EXPECT_TRUE(m.Checked(TCtl::MnuCityZone));
+    m.Item(TCtl::MnuWU85)->trigger();
+    EXPECT_TRUE(m.Checked(TCtl::MnuWU85));
+    EXPECT_FALSE(m.Checked(TCtl::MnuCityZone));
+    EXPECT_TRUE(m.Checked(TCtl::MnuService));
+    m.Item(TCtl::MnuRegion50Zone)->trigger();
+    EXPECT_TRUE(m.Checked(TCtl::MnuRegion50Zone));
+    EXPECT_FALSE(m.Checked(TCtl::MnuWU85));
+    EXPECT_FALSE(m.Checked(TCtl::MnuService));
+    int checked = 0;
+    for (TCtl c : ZoneItems)
+        checked += m.Checked(c);
+    EXPECT_EQ(checked, 1);
+}
+
+TEST(PopupMenu, OffersToggleAndMarkTheOffersSubmenu) {
+    TFrmMain w;
+    TPopupMenu& m = w.PopupMenu();
+    m.Item(TCtl::MnuCityPlus)->trigger();
+    EXPECT_TRUE(m.Checked(TCtl::MnuCityPlus));
+    EXPECT_TRUE(m.Checked(TCtl::MnuSonder));
+    m.Item(TCtl::MnuBuendelung)->trigger();
+    m.Item(TCtl::MnuCityPlus)->trigger();
+    EXPECT_FALSE(m.Checked(TCtl::MnuCityPlus));
+    EXPECT_TRUE(m.Checked(TCtl::MnuSonder));
+    m.Item(TCtl::MnuBuendelung)->trigger();
+    EXPECT_FALSE(m.Checked(TCtl::MnuSonder));
+}
+
+TEST(FrmMain, CountingDisablesZonesOffersAndLogFiles) {
+    TFrmMain w;
+    w.SetCountMenusEnabled(false, true);
+    for (TCtl c : {TCtl::MnuCityZone, TCtl::MnuRegion200Zone, TCtl::MnuService, TCtl::MnuSonder})
+        EXPECT_FALSE(w.PopupMenu().Item(c)->isEnabled());
+    EXPECT_FALSE(w.PopupMenu().MnuLogDateien()->menuAction()->isEnabled());
+    w.SetCountMenusEnabled(true, true);
+    EXPECT_TRUE(w.PopupMenu().Item(TCtl::MnuService)->isEnabled());
+}
+
+TEST(FrmMain, CountDownTurnsRedAndProductLabelToo) {
+    TFrmMain w;
+    w.SetCountDownRed(true);
+    EXPECT_TRUE(w.CountDownRed());
+    EXPECT_EQ(w.Field("LblCountDown")->palette().color(QPalette::WindowText), QColor(Qt::red));
+    w.SetCountDownRed(false);
+    EXPECT_NE(w.Field("LblCountDown")->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+} // namespace
+} // namespace kostolux
