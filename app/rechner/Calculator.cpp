@@ -2,7 +2,10 @@
 #include "Calculator.h"
 
 #include "ChargeCounter.h"
+#include "LogDocument.h"
 #include "LogEntry.h"
+#include "LogMarking.h"
+#include "LogSummary.h"
 #include "MemoryPorts.h"
 
 #include <charconv>
@@ -20,11 +23,15 @@ const char* const UsageText =
     "Aufruf:\n"
     "  kostolux-rechner tarif ZONE DATUM ZEIT [OPTIONEN]\n"
     "  kostolux-rechner kosten ZONE DATUM ZEIT DAUER [OPTIONEN]\n"
+    "  kostolux-rechner summe LOGDATEI [--von DATUM --bis DATUM]\n"
     "\n"
     "tarif   zeigt Tarifbuchstabe, Tarif und Länge der Gebühreneinheit, die zu diesem\n"
     "        Zeitpunkt vergeben wird, durch Tabulatoren getrennt.\n"
     "kosten  zählt eine Verbindung dieser Dauer wie Kostolux Pro und zeigt den\n"
     "        Logdatei-Eintrag und die verbrauchten Einheiten des Abrechnungszeitraums.\n"
+    "summe   liest eine Logdatei wie die Logdatei-Anzeige, markiert alle Einträge oder die\n"
+    "        von --von bis --bis (TT.MM.JJJJ) und zeigt die Zusammenfassung, ein Feld je\n"
+    "        Zeile: Von, Bis, Dauer, GE, DM, Einträge sel. und die Durchschnitte.\n"
     "\n"
     "ZONE    City, Region50, Region200, 01802, 01803, 01805, 01901/2/3/5, 01904/6,\n"
     "        01907/9, 01908, 01910\n"
@@ -41,7 +48,8 @@ const char* const UsageText =
     "  --buendelung               ISDN-Kanalbündelung\n"
     "  --tonline-verbraucht N     verbrauchte T-Online-Freiminuten (0 bis 120, Vorgabe 0)\n"
     "  --name TEXT                Name der Verbindung\n"
-    "  --help                     diese Hilfe\n";
+    "  --help                     diese Hilfe\n"
+    "  --version                  Versionsnummer\n";
 
 struct TBadArgument final {
     std::string message;
@@ -267,8 +275,93 @@ TCounterSettingsValues SettingsFor(const TCostRequest& request) {
     settings.bundling = request.bundling;
     settings.cityPlusAllowance = std::to_string(request.cityPlusAllowance);
     settings.titleBarDisplay = false;
-    settings.signals = {};
+    settings.signalChoices = {};
     return settings;
+}
+
+const char* const SummeForm = "summe LOGDATEI [--von DATUM --bis DATUM]";
+
+struct TSummeRequest final {
+    std::string logFile;
+    std::optional<std::string> von;
+    std::optional<std::string> bis;
+};
+
+TSummeRequest ReadSummeArguments(const std::vector<std::string>& args) {
+    TSummeRequest request;
+    std::vector<std::string> positional;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) != 0) {
+            positional.push_back(a);
+            continue;
+        }
+        const auto eq = a.find('=');
+        const std::string option = a.substr(0, eq);
+        if (option != "--von" && option != "--bis")
+            throw TBadArgument{"Unbekannte Option \"" + a +
+                               "\". Erlaubt: --von DATUM, --bis DATUM"};
+        std::string value;
+        if (eq != std::string::npos)
+            value = a.substr(eq + 1);
+        else if (i + 1 < args.size())
+            value = args[++i];
+        else
+            throw TBadArgument{"Option " + option + " braucht einen Wert."};
+        (option == "--von" ? request.von : request.bis) = value;
+    }
+    if (positional.empty())
+        throw TBadArgument{std::string("Logdatei fehlt. Aufruf: kostolux-rechner ") + SummeForm};
+    if (positional.size() > 1)
+        throw TBadArgument{"Unerwartetes Argument \"" + positional[1] +
+                           "\". Aufruf: kostolux-rechner " + SummeForm};
+    if (request.von.has_value() != request.bis.has_value())
+        throw TBadArgument{std::string("--von und --bis gehören zusammen. Aufruf: "
+                                       "kostolux-rechner ") +
+                           SummeForm};
+    request.logFile = positional[0];
+    return request;
+}
+
+// The viewer's summary after loading the file and marking all entries or the date range; the
+// messages are the viewer's own.
+int RunSumme(const std::vector<std::string>& args, std::ostream& out) {
+    const TSummeRequest request = ReadSummeArguments(args);
+    TLogLoadResult loaded = LoadLogDocument(request.logFile);
+    if (!loaded.document)
+        throw TBadArgument{loaded.error};
+    const TLogDocument& doc = *loaded.document;
+
+    TSummaryFields fields;
+    TRowBlock block = AllEntries(doc);
+    if (request.von) {
+        fields.datumVon = *request.von;
+        fields.datumBis = *request.bis;
+        const TDateRangeMarking marking = MarkDateRange(doc, *request.von, *request.bis);
+        if (marking.Failed())
+            throw TBadArgument{marking.error};
+        block = marking.block;
+    }
+    ApplySummary(UpdateSummary(doc, block), fields);
+
+    std::string text;
+    const auto line = [&text](const char* label, const std::string& value) {
+        text += label;
+        text += ": ";
+        text += value;
+        text += '\n';
+    };
+    line("Von", fields.datumVon);
+    line("Bis", fields.datumBis);
+    line("Dauer", fields.dauer);
+    line("GE", fields.einheiten);
+    line("DM", fields.dm);
+    line("Einträge sel.", fields.eintraege);
+    line("Durchschnitt Dauer", fields.dDauer);
+    line("Durchschnitt GE", fields.dEinheiten);
+    line("Durchschnitt DM", fields.dDM);
+    out << text;
+    return 0;
 }
 
 } // namespace
@@ -314,9 +407,13 @@ int RunCalculator(const std::vector<std::string>& args, std::ostream& out, std::
             out << UsageText;
             return 0;
         }
+        if (a == "--version") {
+            out << "kostolux-rechner " << KOSTOLUX_VERSION << '\n';
+            return 0;
+        }
     }
     if (args.empty()) {
-        err << "kostolux-rechner: Befehl fehlt. Aufruf: kostolux-rechner tarif|kosten ... "
+        err << "kostolux-rechner: Befehl fehlt. Aufruf: kostolux-rechner tarif|kosten|summe ... "
                "(--help zeigt die Hilfe)\n";
         return CalculatorUsageError;
     }
@@ -336,12 +433,14 @@ int RunCalculator(const std::vector<std::string>& args, std::ostream& out, std::
                 << result.tOnlineUsed << '\n';
             return 0;
         }
+        if (command == "summe")
+            return RunSumme(args, out);
     } catch (const TBadArgument& bad) {
         err << "kostolux-rechner: " << bad.message << '\n';
         return CalculatorUsageError;
     }
     err << "kostolux-rechner: Unbekannter Befehl \"" << command
-        << "\". Erlaubt: tarif, kosten (--help zeigt die Hilfe)\n";
+        << "\". Erlaubt: tarif, kosten, summe (--help zeigt die Hilfe)\n";
     return CalculatorUsageError;
 }
 

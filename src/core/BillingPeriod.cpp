@@ -45,4 +45,18 @@ bool NewBillingPeriodBegun(const TDate& previousStart, int billingDay, const TDa
     return !Before(today, NextBillingPeriodStart(previousStart, billingDay));
 }
 
+TBillingPeriod CurrentBillingPeriod(const TDate& today, int billingDay) {
+    billingDay = std::clamp(billingDay, 1, 31);
+    TDate start = DayInMonth(today.year, today.month, billingDay);
+    if (Before(today, start)) {
+        const int year = today.month == 1 ? today.year - 1 : today.year;
+        const int month = today.month == 1 ? 12 : today.month - 1;
+        start = DayInMonth(year, month, billingDay);
+    }
+    const TDate next = NextBillingPeriodStart(start, billingDay);
+    const TDate last =
+        DecodeDate(static_cast<TDateTime>(EncodeDate(next.year, next.month, next.day) - 1));
+    return TBillingPeriod{start, last};
+}
+
 } // namespace kostolux

@@ -19,4 +19,16 @@ TDate NextBillingPeriodStart(const TDate& previousStart, int billingDay);
 
 bool NewBillingPeriodBegun(const TDate& previousStart, int billingDay, const TDate& today);
 
+struct TBillingPeriod final {
+    TDate first;
+    TDate last;
+    friend bool operator==(const TBillingPeriod&, const TBillingPeriod&) = default;
+};
+
+// The billing period that holds today: from its start (day b of this month, or of the last
+// month when today lies before it; the month's last day when it is shorter) to the day before
+// the next start. Periods begin on the same days as for NextBillingPeriodStart, so on the last
+// day of a month shorter than b the new period has begun.
+TBillingPeriod CurrentBillingPeriod(const TDate& today, int billingDay);
+
 } // namespace kostolux

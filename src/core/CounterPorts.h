@@ -65,6 +65,7 @@ public:
     virtual bool TitleBarDisplay() const = 0; // ChkWindowDisplay
     virtual bool Monitoring() const = 0;      // ChkAutomatik
     virtual bool CloseAfterEnd() const = 0;   // ChkBeenden
+    virtual bool AutoMaxMin() const = 0;      // ChkAutoMaxMin
 };
 
 enum class TLabel { Betrag, Einheiten, Zeit, CountDown, Tarif, Zone, Product };
@@ -88,6 +89,10 @@ public:
     virtual void SetStartStopDown(bool down) = 0;
     virtual void SetStartStopHint(const std::string& hint) = 0;
     virtual void SetManualItemCaption(const std::string& caption) = 0;
+    // Disabled while a dial-up connection is listed.
+    virtual void SetStartStopEnabled(bool enabled) = 0;
+    virtual bool StartStopEnabled() const = 0;
+    virtual void SetManualItemEnabled(bool enabled) = 0;
     // Zone items, service and offers submenus and the log-file submenu (plus the dial
     // submenu for a manual count) are disabled while a count runs. On enabling, the dial
     // submenu returns to the state the monitoring option gives it.

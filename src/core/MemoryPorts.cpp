@@ -25,14 +25,14 @@ std::string TDisplayState::Hint(TLabel label) const {
 
 TCounterSettingsValues::TCounterSettingsValues() {
     // Unit-end warning and login signal give the standard beep by default.
-    signals[0].kind = skBeep;
-    signals[1].kind = skBeep;
+    signalChoices[0].kind = skBeep;
+    signalChoices[1].kind = skBeep;
 }
 
 TSignalChoice TCounterSettingsValues::Signal(int number) const {
     if (number < 1 || number > 5)
         return {};
-    return signals[static_cast<std::size_t>(number - 1)];
+    return signalChoices[static_cast<std::size_t>(number - 1)];
 }
 
 } // namespace kostolux

@@ -32,6 +32,10 @@ public:
     const std::string& StartStopHint() const { return startStopHint_; }
     void SetManualItemCaption(const std::string& caption) override { manualCaption_ = caption; }
     const std::string& ManualItemCaption() const { return manualCaption_; }
+    void SetStartStopEnabled(bool enabled) override { startStopEnabled_ = enabled; }
+    bool StartStopEnabled() const override { return startStopEnabled_; }
+    void SetManualItemEnabled(bool enabled) override { manualItemEnabled_ = enabled; }
+    bool ManualItemEnabled() const { return manualItemEnabled_; }
     void SetCountMenusEnabled(bool enabled, bool) override { countMenusEnabled_ = enabled; }
     bool CountMenusEnabled() const { return countMenusEnabled_; }
 
@@ -45,6 +49,8 @@ private:
     bool startStopDown_ = false;
     std::string startStopHint_ = "manuell Starten";
     std::string manualCaption_ = "Manuell &Starten";
+    bool startStopEnabled_ = true;
+    bool manualItemEnabled_ = true;
     bool countMenusEnabled_ = true;
 };
 
@@ -67,6 +73,7 @@ public:
     bool TitleBarDisplay() const override { return titleBarDisplay; }
     bool Monitoring() const override { return monitoring; }
     bool CloseAfterEnd() const override { return closeAfterEnd; }
+    bool AutoMaxMin() const override { return autoMaxMin; }
 
     TTariffZone zone = tzCity;
     bool cityWeekend = false;
@@ -77,11 +84,12 @@ public:
     std::string warnTime = "15";
     std::string amountThreshold = "05,00";
     std::string onlineTimeThreshold = "01:00:00";
-    std::array<TSignalChoice, 5> signals; // signals 1 to 5
+    std::array<TSignalChoice, 5> signalChoices; // signals 1 to 5
     bool titleFormatLong = false;
     bool titleBarDisplay = true;
     bool monitoring = true;
     bool closeAfterEnd = false;
+    bool autoMaxMin = false;
 };
 
 // A clock that moves only when told to: wall clock and monotonic clock advance together

@@ -32,6 +32,7 @@ public:
     bool TitleBarDisplay() const override { return controls_.Checked(TCtl::ChkWindowDisplay); }
     bool Monitoring() const override { return controls_.Checked(TCtl::ChkAutomatik); }
     bool CloseAfterEnd() const override { return controls_.Checked(TCtl::ChkBeenden); }
+    bool AutoMaxMin() const override { return controls_.Checked(TCtl::ChkAutoMaxMin); }
 
 private:
     IControlStore& controls_;

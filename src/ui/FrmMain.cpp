@@ -230,6 +230,14 @@ void TFrmMain::SetManualItemCaption(const std::string& caption) {
     popup_->MnuManuellStarten()->setText(Q(caption));
 }
 
+void TFrmMain::SetStartStopEnabled(bool enabled) { btnStartStop_->setEnabled(enabled); }
+
+bool TFrmMain::StartStopEnabled() const { return btnStartStop_->isEnabled(); }
+
+void TFrmMain::SetManualItemEnabled(bool enabled) {
+    popup_->MnuManuellStarten()->setEnabled(enabled);
+}
+
 void TFrmMain::SetCountMenusEnabled(bool enabled, bool manualCount) {
     popup_->SetCountItemsEnabled(enabled);
     if (manualCount && onDialMenuEnabled)
@@ -248,7 +256,7 @@ void TFrmMain::ChkAusblendenClick(bool checked) {
 
 void TFrmMain::LblZone2DblClick() {
     for (QLabel* l : {lblTarif_, lblTarif2_, lblZone_, lblZone2_})
-        l->setVisible(!l->isVisible());
+        l->setVisible(l->isHidden());
 }
 
 void TFrmMain::SetStayOnTop(bool onTop) {

@@ -46,6 +46,9 @@ public:
     void SetStartStopDown(bool down) override;
     void SetStartStopHint(const std::string& hint) override;
     void SetManualItemCaption(const std::string& caption) override;
+    void SetStartStopEnabled(bool enabled) override;
+    bool StartStopEnabled() const override;
+    void SetManualItemEnabled(bool enabled) override;
     void SetCountMenusEnabled(bool enabled, bool manualCount) override;
 
     // The start/stop button hidden (171 pixels) or shown (200 pixels). Relative moves:

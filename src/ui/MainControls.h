@@ -13,8 +13,9 @@ class TFrmTarif;
 // overview and the display window's position.
 class TMainControls final : public IControlStore {
 public:
-    TMainControls(TFrmMain& main, TFrmOptions& options, TFrmTarif& tarif)
-        : main_(main), options_(options), tarif_(tarif) {}
+    TMainControls(TFrmMain& main, TFrmOptions& options) : main_(main), options_(options) {}
+    // The overview reads its inputs through these controls, so it comes second.
+    void SetTariffOverview(TFrmTarif& tarif) { tarif_ = &tarif; }
 
     bool Checked(TCtl ctl) const override;
     void SetChecked(TCtl ctl, bool checked) override;
@@ -31,7 +32,7 @@ public:
 private:
     TFrmMain& main_;
     TFrmOptions& options_;
-    TFrmTarif& tarif_;
+    TFrmTarif* tarif_ = nullptr;
 };
 
 } // namespace kostolux

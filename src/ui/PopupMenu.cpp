@@ -2,6 +2,7 @@
 #include "PopupMenu.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 
 namespace kostolux {
@@ -66,6 +67,18 @@ TPopupMenu::TPopupMenu(QWidget* parent) : QObject(parent), menu_(new QMenu(paren
     mnuWhatsNew_ = add(help, "MnuWhatsNew", "&What's new...");
     mnuMinimieren_ = add(menu_, "MnuMinimieren", "Mi&nimieren");
     mnuBeenden_ = add(menu_, "MnuBeenden", "&Beenden");
+
+    // Radio items: drawn as such, and checking one unchecks the others of its group. All
+    // may be unchecked, as after loading an unknown zone code.
+    auto* topLevel = new QActionGroup(this);
+    topLevel->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (int i = 0; i <= 2; ++i)
+        topLevel->addAction(zoneItems_[static_cast<std::size_t>(i)]);
+    topLevel->addAction(mnuService_->menuAction());
+    auto* services = new QActionGroup(this);
+    services->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (int i = 3; i < 11; ++i)
+        services->addAction(zoneItems_[static_cast<std::size_t>(i)]);
 
     zoneItems_[0]->setChecked(true);
 }

@@ -31,7 +31,8 @@ void TRadioGroup::SetItemIndex(int index) {
     }
     // An exclusive group cannot uncheck its last button by itself.
     buttons_.setExclusive(false);
-    buttons_.checkedButton()->setChecked(false);
+    if (QAbstractButton* checked = buttons_.checkedButton())
+        checked->setChecked(false);
     buttons_.setExclusive(true);
     emit ItemIndexChanged(-1);
 }

@@ -52,8 +52,6 @@ TTrayIcon::TTrayIcon(QMenu* popupMenu, QObject* parent)
     tray_->show();
 }
 
-bool TTrayIcon::Available() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
-
 void TTrayIcon::SetIcon(TTrayState icon) {
     if (icon == icon_)
         return;

@@ -21,8 +21,6 @@ public:
 
     TTrayIcon(QMenu* popupMenu, QObject* parent);
 
-    // False where the desktop has no notification area.
-    bool Available() const;
     void SetIcon(TTrayState icon);
     TTrayState Icon() const { return icon_; }
     void SetToolTip(const std::string& text);

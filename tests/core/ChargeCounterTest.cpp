@@ -173,7 +173,7 @@ TEST_P(AmountSignal, SoundsOnceWhenTheAmountReachesTheThreshold) {
     TCounterRig rig(At(1999, 11, 15, 22, 0)); // Mondschein: long units do not matter
     rig.settings.zone = tzService01908;        // 2-second units: quick to reach
     rig.settings.warnTime = "0";
-    rig.settings.signals[2] = TSignalChoice{skSoundFile, "betrag.wav"};
+    rig.settings.signalChoices[2] = TSignalChoice{skSoundFile, "betrag.wav"};
     rig.settings.amountThreshold = GetParam().threshold;
     rig.StartManual();
     int unitsAtSignal = 0;
@@ -196,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, AmountSignal,
 
 TEST(ChargeCounter, OnlineTimeSignalSoundsOnceAtTheThreshold) {
     TCounterRig rig;
-    rig.settings.signals[3] = TSignalChoice{skBeep, ""};
-    rig.settings.signals[0] = TSignalChoice{skNone, ""};
+    rig.settings.signalChoices[3] = TSignalChoice{skBeep, ""};
+    rig.settings.signalChoices[0] = TSignalChoice{skNone, ""};
     rig.settings.onlineTimeThreshold = "00:02:00";
     rig.StartManual();
     rig.TickUntilElapsed(119.5);

@@ -2,7 +2,6 @@
 #include "LogEntry.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace kostolux {

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Jump,
     ::testing::Values(TJumpCase{1024, 0, 200, 10, 824}, TJumpCase{1024, 824, 200, 10, 0},
                       // mirrored place under the pointer: left edge
-                      TJumpCase{1024, 412, 200, 100, 0}, TJumpCase{1024, 412, 200, 5, 412},
+                      TJumpCase{1024, 412, 200, 100, 0}, TJumpCase{1024, 100, 200, 5, 724},
                       TJumpCase{1024, 1100, 200, 5, 0}, TJumpCase{1024, -300, 200, 5, 824}));
 
 TEST(FrmMain, PointerMovesJumpOnlyWithoutButtonsOrModifiers) {

@@ -5,7 +5,6 @@
 #include "CounterPorts.h"
 #include "Dialogs.h"
 #include "InfoPage.h"
-#include "Shell.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -28,7 +27,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <utility>
 
 namespace kostolux {
@@ -45,13 +43,13 @@ constexpr const char* AskResetTOnline =
     "Sollen die verbrauchten T-Online-\rFreiminuten auf 0 gesetzt werden?";
 
 // Input masks; '_' shows a position still to be filled in.
-constexpr TFieldMask StartDayMask{"90.;_", false, false};     // "1" or "15", without the "."
-constexpr TFieldMask AllowanceMask{"900;_", false, false};    // "400"
-constexpr TFieldMask WarnTimeMask{"90;_", false, false};      // "15"
-constexpr TFieldMask GridHeightMask{"00;_", false, false};    // "" or "18"
-constexpr TFieldMask AmountMask{"99,99;_", true, false};      // "05,00"
+constexpr TFieldMask StartDayMask{"90.;_", false, false};      // "1" or "15", without the "."
+constexpr TFieldMask AllowanceMask{"900;_", false, false};     // "400"
+constexpr TFieldMask WarnTimeMask{"90;_", false, false};       // "15"
+constexpr TFieldMask GridHeightMask{"00;_", false, false};     // "" or "18"
+constexpr TFieldMask AmountMask{"99,99;_", true, false};       // "05,00"
 constexpr TFieldMask OnlineTimeMask{"09:99:99;_", true, true}; // "01:00:00" or " 1:00:00"
-constexpr TFieldMask RedialMask{"900;_", false, false};       // "30"
+constexpr TFieldMask RedialMask{"900;_", false, false};        // "30"
 
 constexpr int FixedWidth = 332;
 constexpr int FixedHeight = 453;
@@ -98,14 +96,15 @@ QLabel* NewLabel(const QString& text, QWidget* parent, const char* name = nullpt
     return label;
 }
 
-int WholeNumber(const std::string& text) { return ParseWholeNumber(text).value_or(0); }
+int WholeNumber(const std::string& text) {
+    return ParseWholeNumber(text).value_or(0);
+}
 
 } // namespace
 
 TFrmOptions::TFrmOptions(IMessages& messages, ISound& sound, IShell& shell, TOptionsHooks hooks,
                          QWidget* parent)
-    : QDialog(parent), messages_(messages), sound_(sound), shell_(shell),
-      hooks_(std::move(hooks)) {
+    : QDialog(parent), messages_(messages), sound_(sound), shell_(shell), hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("FrmOptions"));
     setWindowTitle(QStringLiteral("Info/Optionen"));
     setFont(DialogFont());
@@ -200,8 +199,7 @@ QLineEdit* TFrmOptions::NewMaskedEdit(TCtl ctl, const char* name, TFieldMask mas
     return edit;
 }
 
-QToolButton* TFrmOptions::NewToolButton(const QString& name, const QString& hint,
-                                        QWidget* parent) {
+QToolButton* TFrmOptions::NewToolButton(const QString& name, const QString& hint, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setToolTip(hint);
@@ -228,17 +226,17 @@ QWidget* TFrmOptions::BuildCommonPage() {
     grid->addWidget(NewCheck(TCtl::ChkAusblenden, "ChkAusblenden",
                              QStringLiteral("Manuellen Start/Stop-Knopf ausblenden"), common),
                     2, 0, 1, 2);
-    grid->addWidget(NewCheck(TCtl::ChkJump, "ChkJump",
-                             QStringLiteral("\"springendes\" Fenster"), common),
-                    3, 0, 1, 2);
+    grid->addWidget(
+        NewCheck(TCtl::ChkJump, "ChkJump", QStringLiteral("\"springendes\" Fenster"), common), 3, 0,
+        1, 2);
     grid->addWidget(NewCheck(TCtl::ChkRequestName, "ChkRequestName",
                              QStringLiteral("Verbindungsname für manuelle Verbindungen"), common),
                     4, 0, 1, 2);
     grid->addWidget(NewCheck(TCtl::ChkWindowDisplay, "ChkWindowDisplay",
                              QStringLiteral("Anzeige in Titelleiste"), common),
                     5, 0);
-    auto* shortForm = NewRadio(TCtl::RadTitleShort, "RadTitleShort", QStringLiteral("DM/Zeit"),
-                               common);
+    auto* shortForm =
+        NewRadio(TCtl::RadTitleShort, "RadTitleShort", QStringLiteral("DM/Zeit"), common);
     auto* longForm = NewRadio(TCtl::RadTitleLong, "RadTitleLong",
                               QStringLiteral("Einheiten/DM/Zeit/Restzeit"), common);
     grid->addWidget(shortForm, 5, 1);
@@ -252,23 +250,22 @@ QWidget* TFrmOptions::BuildCommonPage() {
     // Billing period and CityPlus
     auto* cityPlus = LoweredPanel("PnlCP", page);
     auto* cp = Tight(new QGridLayout(cityPlus), 6);
-    cp->addWidget(NewLabel(QStringLiteral("Abrechnungs- bzw. CityPlus-Zeitraum ab"), cityPlus),
-                  0, 0, 1, 3);
+    cp->addWidget(NewLabel(QStringLiteral("Abrechnungs- bzw. CityPlus-Zeitraum ab"), cityPlus), 0,
+                  0, 1, 3);
     auto* startDay = NewMaskedEdit(TCtl::EdtCPTag, "EdtCPTag", StartDayMask, 3, cityPlus);
     cp->addWidget(startDay, 1, 0);
     cp->addWidget(NewLabel(QStringLiteral("jedes Monats."), cityPlus), 1, 1);
-    auto* resetCp = NewToolButton(QStringLiteral("BtnResetCP"),
-                                  QStringLiteral("Verbrauchte CityPlus-Einheiten auf 0 setzen"),
-                                  cityPlus);
+    auto* resetCp =
+        NewToolButton(QStringLiteral("BtnResetCP"),
+                      QStringLiteral("Verbrauchte CityPlus-Einheiten auf 0 setzen"), cityPlus);
     resetCp->setText(QStringLiteral("0"));
     cp->addWidget(resetCp, 1, 2, Qt::AlignRight);
-    cp->addWidget(NewMaskedEdit(TCtl::EdtCPEinheiten, "EdtCPEinheiten", AllowanceMask, 3,
-                                cityPlus),
+    cp->addWidget(NewMaskedEdit(TCtl::EdtCPEinheiten, "EdtCPEinheiten", AllowanceMask, 3, cityPlus),
                   2, 0);
     cp->addWidget(NewLabel(QStringLiteral("CityPlus-Einheiten verwenden."), cityPlus), 2, 1);
-    auto* resetTOnline = NewToolButton(
-        QStringLiteral("BtnResetTOnline"), QStringLiteral("Verbrauchte T-Online-Freiminuten auf 0 setzen"),
-        cityPlus);
+    auto* resetTOnline =
+        NewToolButton(QStringLiteral("BtnResetTOnline"),
+                      QStringLiteral("Verbrauchte T-Online-Freiminuten auf 0 setzen"), cityPlus);
     resetTOnline->setText(QStringLiteral("0"));
     cp->addWidget(resetTOnline, 2, 2, Qt::AlignRight);
     cp->setColumnStretch(1, 1);
@@ -299,7 +296,8 @@ QWidget* TFrmOptions::BuildCommonPage() {
     path->setObjectName(QStringLiteral("EdtBilanzo"));
     controls_[TCtl::EdtBilanzo] = path;
     program->addWidget(path, 1, 0);
-    auto* find = NewToolButton(QStringLiteral("BtnBilanzo"), QStringLiteral("Bilanzo suchen"), bilanzo);
+    auto* find =
+        NewToolButton(QStringLiteral("BtnBilanzo"), QStringLiteral("Bilanzo suchen"), bilanzo);
     find->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     program->addWidget(find, 1, 1);
     connect(find, &QToolButton::clicked, this, &TFrmOptions::BtnBilanzoClick);
@@ -312,14 +310,14 @@ QWidget* TFrmOptions::BuildCommonPage() {
     rows->addWidget(
         NewMaskedEdit(TCtl::EdtGridHeight, "EdtGridHeight", GridHeightMask, 2, gridPanel), 0, 1);
     rows->addWidget(
-        NewLabel(QStringLiteral("(nur für fehlerhafte Grafiktreiber festlegen)"), gridPanel), 1,
-        0, 1, 3);
+        NewLabel(QStringLiteral("(nur für fehlerhafte Grafiktreiber festlegen)"), gridPanel), 1, 0,
+        1, 3);
     rows->setColumnStretch(2, 1);
     column->addWidget(gridPanel);
     column->addStretch(1);
 
-    connect(qobject_cast<QCheckBox*>(controls_[TCtl::ChkWindowDisplay]), &QCheckBox::toggled,
-            this, &TFrmOptions::ChkWindowDisplayClick);
+    connect(qobject_cast<QCheckBox*>(controls_[TCtl::ChkWindowDisplay]), &QCheckBox::toggled, this,
+            &TFrmOptions::ChkWindowDisplayClick);
     // Qt reports only real changes, which is exactly when the display must rearrange.
     connect(qobject_cast<QCheckBox*>(controls_[TCtl::ChkAusblenden]), &QCheckBox::toggled, this,
             [this](bool hidden) {
@@ -399,9 +397,9 @@ QWidget* TFrmOptions::BuildSoundPage() {
         case 1: {
             line->addWidget(
                 NewMaskedEdit(TCtl::EdtWarnZeit, "EdtWarnZeit", WarnTimeMask, 2, trigger));
-            row.label = NewLabel(
-                QStringLiteral("Sek. vor Ende einer Gebühreneinheit rote Schrift und"), trigger,
-                "LblSound1");
+            row.label =
+                NewLabel(QStringLiteral("Sek. vor Ende einer Gebühreneinheit rote Schrift und"),
+                         trigger, "LblSound1");
             row.label->setWordWrap(true);
             line->addWidget(row.label, 1);
             break;
@@ -489,7 +487,9 @@ QWidget* TFrmOptions::Control(TCtl ctl) const {
     return found == controls_.end() ? nullptr : found->second;
 }
 
-template <class T> T* TFrmOptions::Find(TCtl ctl) const { return qobject_cast<T*>(Control(ctl)); }
+template <class T> T* TFrmOptions::Find(TCtl ctl) const {
+    return qobject_cast<T*>(Control(ctl));
+}
 
 const TFrmOptions::TMaskedEdit* TFrmOptions::Masked(const QObject* edit) const {
     for (const auto& m : masked_)
@@ -532,7 +532,9 @@ void TFrmOptions::SetChecked(TCtl ctl, bool checked) {
     }
 }
 
-std::string TFrmOptions::Text(TCtl ctl) const { return SettingText(ctl); }
+std::string TFrmOptions::Text(TCtl ctl) const {
+    return SettingText(ctl);
+}
 
 std::string TFrmOptions::SettingText(TCtl ctl) const {
     const auto* edit = Find<QLineEdit>(ctl);

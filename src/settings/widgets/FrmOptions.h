@@ -7,7 +7,6 @@
 
 #include <QDialog>
 #include <QTimer>
-
 #include <array>
 #include <functional>
 #include <optional>
@@ -112,8 +111,7 @@ private:
     QWidget* BuildConnectionsPage();
     QFrame* BuildSignalRow(TSignalRow& row, QWidget* trigger);
     QCheckBox* NewCheck(TCtl ctl, const char* name, const QString& caption, QWidget* parent);
-    QRadioButton* NewRadio(TCtl ctl, const char* name, const QString& caption,
-                           QWidget* parent);
+    QRadioButton* NewRadio(TCtl ctl, const char* name, const QString& caption, QWidget* parent);
     QLineEdit* NewMaskedEdit(TCtl ctl, const char* name, TFieldMask mask, int width,
                              QWidget* parent);
     QToolButton* NewToolButton(const QString& name, const QString& hint, QWidget* parent);

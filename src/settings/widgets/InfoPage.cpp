@@ -10,7 +10,6 @@
 #include <QIcon>
 #include <QMouseEvent>
 #include <QVBoxLayout>
-
 #include <array>
 #include <string_view>
 #include <utility>
@@ -23,7 +22,7 @@ constexpr std::string_view ProgramIcon = ":/icons/kostolux.svg";
 constexpr int IconSize = 32;
 
 // Who wrote the program; the author line is made from it.
-constexpr std::array<std::string_view, 1> Authors = {"das Kostolux-Team"};
+constexpr std::array<std::string_view, 1> Authors = {"Kostolux-Team"};
 
 QString AuthorLine() {
     QString names;
@@ -32,7 +31,7 @@ QString AuthorLine() {
             names += QStringLiteral(", ");
         names += QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     }
-    return QStringLiteral("Programmiert von ") + names;
+    return (Authors.size() == 1 ? QStringLiteral("Autor: ") : QStringLiteral("Autoren: ")) + names;
 }
 
 QLabel* IconLabel(QWidget* parent) {
@@ -42,9 +41,12 @@ QLabel* IconLabel(QWidget* parent) {
     const QString path = QString::fromLatin1(ProgramIcon.data(), ProgramIcon.size());
     if (QFile::exists(path)) {
         const QPixmap pixmap = QIcon(path).pixmap(IconSize, IconSize);
-        if (!pixmap.isNull())
+        if (!pixmap.isNull()) {
             label->setPixmap(pixmap);
+            return label;
+        }
     }
+    label->hide();
     return label;
 }
 
@@ -93,7 +95,7 @@ QWidget* BilanzoBlock(QWidget* parent) {
     name->setFont(bold);
     name->setStyleSheet(QStringLiteral("color: red;"));
     auto* description =
-        new QLabel(QStringLiteral("wertet Ihre Logdateien nach Monaten und Jahren aus."), frame);
+        new QLabel(QStringLiteral("wertet Ihre Logdateien monatsweise aus."), frame);
     description->setObjectName(QStringLiteral("LblBilanzoInfo"));
     texts->addWidget(name);
     texts->addWidget(description);

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QLabel>
-
 #include <string>
 
 namespace kostolux {

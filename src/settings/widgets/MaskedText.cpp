@@ -14,14 +14,14 @@ struct TPosition final {
 };
 
 std::vector<TPosition> Positions(const TFieldMask& mask) {
-    const QString spec = QString::fromLatin1(mask.inputMask).section(u';', 0, 0);
+    const QString pattern = QString::fromLatin1(mask.inputMask).section(u';', 0, 0);
     const QString requiredChars = QStringLiteral("ANX9DHB");
     const QString optionalChars = QStringLiteral("anx0dhb#");
     std::vector<TPosition> positions;
-    for (qsizetype i = 0; i < spec.size(); ++i) {
-        const QChar c = spec.at(i);
-        if (c == u'\\' && i + 1 < spec.size())
-            positions.push_back({spec.at(++i), false, false});
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == u'\\' && i + 1 < pattern.size())
+            positions.push_back({pattern.at(++i), false, false});
         else if (c == u'>' || c == u'<' || c == u'!')
             continue; // case switches take no position
         else if (requiredChars.contains(c))
@@ -42,14 +42,14 @@ QString MaskInputFromSetting(const TFieldMask& mask, const QString& setting) {
     // "1:00:00" from a hand-edited file still means one hour.
     const auto positions = Positions(mask);
     if (mask.leadingBlank && !positions.empty() && positions.front().input &&
-        !positions.front().required &&
-        input.size() + 1 == static_cast<qsizetype>(positions.size()))
+        !positions.front().required && input.size() + 1 == static_cast<qsizetype>(positions.size()))
         input.prepend(MaskBlank);
     return input;
 }
 
 QString SettingFromMaskDisplay(const TFieldMask& mask, const QString& display) {
     QString setting;
+    bool anyDigit = false;
     const auto positions = Positions(mask);
     for (std::size_t i = 0; i < positions.size(); ++i) {
         const auto& p = positions[i];
@@ -60,11 +60,13 @@ QString SettingFromMaskDisplay(const TFieldMask& mask, const QString& display) {
                 setting += p.ch;
         } else if (shown != MaskBlank) {
             setting += shown;
+            anyDigit = true;
         } else if (mask.leadingBlank && setting.isEmpty()) {
             setting += u' ';
         }
     }
-    return setting;
+    // A field left empty holds an empty setting, not its bare separators.
+    return anyDigit ? setting : QString();
 }
 
 bool IsOptionalPosition(const TFieldMask& mask, int position) {

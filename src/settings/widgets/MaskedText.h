@@ -18,7 +18,8 @@ inline constexpr QChar MaskBlank = u'_';
 
 // What to give QLineEdit::setText so that the field shows a stored setting.
 QString MaskInputFromSetting(const TFieldMask& mask, const QString& setting);
-// The setting's text of a field that shows display (QLineEdit::displayText()).
+// The setting's text of a field that shows display (QLineEdit::displayText()); empty when
+// no position is filled in.
 QString SettingFromMaskDisplay(const TFieldMask& mask, const QString& display);
 // Whether the character at position of the shown text may be left out.
 bool IsOptionalPosition(const TFieldMask& mask, int position);

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AutoHangUp.h"
+
+#include "ChargeCounter.h"
+
+namespace kostolux {
+
+std::string AutoHangCaption(std::optional<int> minutes) {
+    std::string caption = "&Automatisch Auflegen";
+    if (minutes)
+        caption += " (" + std::to_string(*minutes) + ")";
+    return caption;
+}
+
+void TAutoHangUp::MnuAutoHangClick() {
+    if (checked_) {
+        SwitchOff();
+        return;
+    }
+    menu_.SetAutoHangChecked(true);
+    for (;;) {
+        // The previous input, a wrong one too, is offered again.
+        const auto input = input_.AskMinutes(lastInput_);
+        if (!input) {
+            menu_.SetAutoHangChecked(false);
+            return;
+        }
+        lastInput_ = *input;
+        // Fewer than one minute would never run out: asked again like any other wrong input.
+        const auto minutes = ParseWholeNumber(*input);
+        if (minutes && *minutes >= 1) {
+            checked_ = true;
+            minutes_ = *minutes;
+            break;
+        }
+    }
+    menu_.SetAutoHangCaption(AutoHangCaption(minutes_));
+    timer_.Start();
+}
+
+void TAutoHangUp::TmrHangUpTimer() {
+    if (!checked_)
+        return;
+    --minutes_;
+    if (minutes_ != 0) {
+        menu_.SetAutoHangCaption(AutoHangCaption(minutes_));
+        return;
+    }
+    SwitchOff();
+    dialer_.HangUp();
+}
+
+void TAutoHangUp::StopAutoHangUp() {
+    SwitchOff();
+    menu_.SetAutoHangVisible(false);
+}
+
+void TAutoHangUp::SwitchOff() {
+    checked_ = false;
+    timer_.Stop();
+    menu_.SetAutoHangChecked(false);
+    menu_.SetAutoHangCaption(AutoHangCaption(std::nullopt));
+}
+
+} // namespace kostolux

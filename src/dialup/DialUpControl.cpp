@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "DialUpControl.h"
+
+namespace kostolux {
+
+TDialUpControl::TDialUpControl(const TDialUpPorts& ports, TMonitorFlags& flags)
+    : launcher_(ports.profiles, ports.processes),
+      dialer_(ports.dialUp, ports.profiles, ports.password, ports.menu, launcher_, flags),
+      redial_(ports.redialSettings, dialer_, flags, ports.redialPrompt, ports.messages),
+      autoHangUp_(ports.menu, ports.hangUpTimer, ports.minutes, dialer_) {}
+
+void TDialUpControl::ShowDialMenu() {
+    dialer_.ShowDialMenu();
+    autoHangUp_.StopAutoHangUp();
+}
+
+} // namespace kostolux

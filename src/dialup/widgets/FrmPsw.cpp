@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FrmPsw.h"
+
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace kostolux {
+
+namespace {
+
+class THashEchoStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '#';
+        if (hint == SH_LineEdit_PasswordMaskDelay)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+void MaskWithHash(QLineEdit& edit) {
+    // The proxy follows the application's style for everything else; the field owns it.
+    auto* style = new THashEchoStyle;
+    style->setParent(&edit);
+    edit.setStyle(style);
+    edit.setEchoMode(QLineEdit::Password);
+}
+
+void CentreOnScreen(QWidget& dialog) {
+    QScreen* screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    QRect frame = dialog.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    dialog.move(frame.topLeft());
+}
+
+TFrmPsw::TFrmPsw(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName("FrmPsw");
+    setWindowTitle(QStringLiteral("Paßwort eingeben"));
+    setModal(true);
+    edtPsw_ = new QLineEdit(this);
+    edtPsw_->setObjectName("EdtPsw");
+    MaskWithHash(*edtPsw_);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
+    ok->setObjectName("BtnOK");
+    ok->setDefault(true);
+    QPushButton* cancel = buttons->addButton("&Abbrechen", QDialogButtonBox::RejectRole);
+    cancel->setObjectName("BtnCancel");
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(edtPsw_);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    edtPsw_->setMinimumWidth(200);
+    edtPsw_->setFocus();
+}
+
+std::string TFrmPsw::Text() const {
+    return edtPsw_->text().toStdString();
+}
+
+void TFrmPsw::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOnScreen(*this);
+}
+
+std::optional<std::string> TPasswordDialogPrompt::AskPassword() {
+    TFrmPsw dialog(parent_);
+    if (exec(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Text();
+}
+
+} // namespace kostolux

@@ -1,0 +1,314 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Kostolux.h"
+
+#include "ControlSettings.h"
+#include "FrmMain.h"
+#include "FrmOptions.h"
+#include "FrmQryName.h"
+#include "FrmTarif.h"
+#include "MainControls.h"
+#include "MemoryPorts.h"
+#include "PopupMenu.h"
+#include "QtMessages.h"
+#include "Shell.h"
+#include "Sound.h"
+#include "TitleBarDisplay.h"
+#include "TrayIcon.h"
+#include "WindowTitles.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QMenu>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+#include <filesystem>
+
+namespace kostolux {
+
+namespace {
+
+constexpr int TickIntervalMs = 988;
+
+// Until dial-up control is wired in, no connection is ever listed.
+class TNoConnections final : public IConnectionPoller {
+public:
+    bool PollConnections() override { return false; }
+};
+
+TNoConnections NoConnections;
+const TNoProfiles NoProfiles;
+
+} // namespace
+
+TDesktopServices DesktopServices() {
+    TDesktopServices services;
+    services.clock = std::make_unique<TSystemClock>();
+    services.sound = CreateDesktopSound();
+    services.shell = CreateDesktopShell();
+    services.windowTitles = CreateWindowTitles();
+    return services;
+}
+
+TKostolux::TKostolux(TProgramPaths paths, std::vector<std::string> arguments,
+                     TDesktopServices services)
+    : paths_(std::move(paths)), arguments_(std::move(arguments)),
+      clockOwner_(std::move(services.clock)), clock_(*clockOwner_),
+      sound_(std::move(services.sound)), shell_(std::move(services.shell)),
+      windowTitles_(std::move(services.windowTitles)), messages_(std::move(services.messages)),
+      trayAvailable_(std::move(services.trayAvailable)) {
+    if (!messages_)
+        messages_ = std::make_unique<TQtMessages>(nullptr);
+    if (!trayAvailable_)
+        trayAvailable_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+}
+
+TKostolux::~TKostolux() {
+    // The dialogs are children of the display; the tray icon and timer are our children.
+}
+
+bool TKostolux::Start() {
+    frmMain_ = std::make_unique<TFrmMain>();
+
+    trayIcon_ = new TTrayIcon(frmMain_->PopupMenu().Menu(), this);
+    trayIcon_->onClick = [this] {
+        if (!windowHidden_) {
+            frmMain_->raise();
+            frmMain_->activateWindow();
+        }
+    };
+    trayIcon_->onDblClick = [this] { MnuMinimierenClick(); };
+    frmMain_->onTrayIcon = [this](TTrayState s) { trayIcon_->SetIcon(s); };
+    frmMain_->onTrayTooltip = [this](const std::string& t) { trayIcon_->SetToolTip(t); };
+
+    // Start-up step 3: the options dialog and the tariff overview, owned by the display.
+    TOptionsHooks hooks;
+    hooks.resetCityPlus = [this] { counter_->SetCityPlusUsed(0); };
+    hooks.resetTOnline = [this] { counter_->SetTOnlineUsed(0); };
+    hooks.startStopHiddenChanged = [this](bool hidden) { frmMain_->ChkAusblendenClick(hidden); };
+    frmOptions_ = new TFrmOptions(*messages_, *sound_, *shell_, std::move(hooks), frmMain_.get());
+    // The overview reads the menu and the line type through the same settings as the
+    // counter; they exist once the controls do.
+    controls_ = std::make_unique<TMainControls>(*frmMain_, *frmOptions_);
+    settings_ = std::make_unique<TControlCounterSettings>(*controls_);
+    frmTarif_ = new TFrmTarif(clock_, SourcesFrom(*settings_), frmMain_.get());
+    controls_->SetTariffOverview(*frmTarif_);
+
+    namePrompt_ = std::make_unique<TNameHistoryPrompt>(paths_.programPath.string() + ".INI",
+                                                       frmMain_.get());
+    log_ = std::make_unique<TConnectionLog>(
+        paths_.folder, *messages_, *sound_, *this, *namePrompt_,
+        [this] { return frmOptions_->Checked(TCtl::ChkRequestName); });
+    counter_ = std::make_unique<TChargeCounter>(TCounterPorts{
+        clock_, *settings_, *frmMain_, *this, NoConnections, *log_, NoProfiles, *sound_});
+    frmMain_->SetJumpEnabled([this] { return frmOptions_->Checked(TCtl::ChkJump); });
+    frmMain_->onDoubleClick = [this] {
+        frmOptions_->SetChecked(TCtl::ChkAusblenden, !frmOptions_->Checked(TCtl::ChkAusblenden));
+    };
+    frmMain_->onStartStopClicked = [this] { counter_->BtnStartStopClick(false); };
+    frmMain_->onCloseQuery = [this] { return FormCloseQuery(); };
+
+    titleBar_ = std::make_unique<TTitleBarDisplay>(*windowTitles_, [](TWindowId id) {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->winId() == id)
+                return true;
+        return false;
+    });
+    WireMenu();
+
+    // Step 4: the command line.
+    config_ = std::make_unique<TConfigStore>(*controls_, *counter_, *log_, *messages_, clock_,
+                                             paths_);
+    config_->ParseCommandLine(arguments_);
+    // Step 5: the dial-up entry list. Without a dial-up service the monitoring option is
+    // switched off and disabled, and the program is a manual counter.
+    frmOptions_->SetDialUpAvailable(false);
+    // Step 6 and 7: today, then the full load.
+    const TDate today = DecodeDate(clock_.Now());
+    counter_->SetProgramStartDate(today);
+    if (!config_->Load(true))
+        return false;
+    // Step 8: the billing period.
+    counter_->RollOverBillingPeriod(config_->CityPlusDate(), today,
+                                    frmOptions_->Text(TCtl::EdtCPTag));
+    // Step 9: the log file.
+    log_->OpenLogFile();
+
+    frmMain_->show();
+    // Step 10.
+    if (frmOptions_->Checked(TCtl::ChkMinimiert))
+        HideToTray(false);
+    // Step 12: the hand cursor for the link fields.
+    // Step 13: the start message switches the tick on.
+    timer1_ = new QTimer(this);
+    timer1_->setInterval(TickIntervalMs);
+    connect(timer1_, &QTimer::timeout, this, [this] { counter_->Timer1Timer(); });
+    timer1_->start();
+    started_ = true;
+    return true;
+}
+
+void TKostolux::WireMenu() {
+    TPopupMenu& menu = frmMain_->PopupMenu();
+    connect(menu.MnuManuellStarten(), &QAction::triggered, this,
+            [this] { counter_->BtnStartStopClick(true); });
+    connect(menu.MnuTarifbersicht(), &QAction::triggered, this, [this] { MnuTarifbersichtClick(); });
+    connect(menu.MnuBilanzo(), &QAction::triggered, this, [this] { MnuBilanzoClick(); });
+    connect(menu.MnuKonfigurieren(), &QAction::triggered, this, [this] { MnuKonfigurierenClick(); });
+    connect(menu.MnuAnleitung(), &QAction::triggered, this,
+            [this] { OpenHelpDocument(std::string(ProgramStem) + ".htm"); });
+    connect(menu.MnuFAQ(), &QAction::triggered, this, [this] { OpenHelpDocument("faq.htm"); });
+    connect(menu.MnuWhatsNew(), &QAction::triggered, this,
+            [this] { OpenHelpDocument("whatsnew.htm"); });
+    connect(menu.MnuMinimieren(), &QAction::triggered, this, [this] { MnuMinimierenClick(); });
+    connect(menu.MnuBeenden(), &QAction::triggered, this, [this] { frmMain_->close(); });
+    // Come with the log viewer.
+    menu.MnuLogDatei()->setEnabled(false);
+    menu.MnuNewLog()->setEnabled(false);
+}
+
+bool TKostolux::FormCloseQuery() {
+    // Quitting the application closes its windows once more; the end has been decided.
+    if (shutDown_)
+        return true;
+    if (counter_->ClosingAfterEnd() || !frmMain_->ProductRed()) {
+        Shutdown();
+        return true;
+    }
+    if (!messages_->Confirm("Der Gebührenzähler läuft noch.\rProgramm wirklich beenden?"))
+        return false;
+    Shutdown();
+    return true;
+}
+
+void TKostolux::Shutdown() {
+    if (shutDown_ || !started_)
+        return;
+    shutDown_ = true;
+    if (timer1_)
+        timer1_->stop();
+    config_->Save();
+    counter_->EndAtExit();
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+bool TKostolux::IsMinimised() const { return frmMain_->isMinimized(); }
+
+void TKostolux::RestoreFromMinimised() { frmMain_->showNormal(); }
+
+void TKostolux::MnuMinimierenClick() { HideToTray(true); }
+
+void TKostolux::HideToTray(bool askedByUser) {
+    QAction* item = frmMain_->PopupMenu().MnuMinimieren();
+    QMenu* menu = frmMain_->PopupMenu().Menu();
+    if (windowHidden_) {
+        frmMain_->show();
+        frmMain_->raise();
+        frmMain_->activateWindow();
+        item->setText("Mi&nimieren");
+    } else {
+        // Without a notification area a hidden display could never be brought back.
+        if (!trayAvailable_()) {
+            if (askedByUser)
+                messages_->Error("Es gibt keinen Infobereich (System-Tray),\rin den das "
+                                 "Fenster ausgeblendet werden könnte.");
+            return;
+        }
+        frmMain_->hide();
+        item->setText("&Wiederherstellen");
+    }
+    windowHidden_ = !windowHidden_;
+    menu->setDefaultAction(windowHidden_ ? item : nullptr);
+}
+
+int TKostolux::ShowModalFromMenu(QDialog& dialog) {
+    if (!windowHidden_)
+        frmMain_->SetStayOnTop(false);
+    trayIcon_->DetachPopupMenu();
+    const int result = dialog.exec();
+    trayIcon_->AttachPopupMenu();
+    if (!windowHidden_)
+        frmMain_->SetStayOnTop(frmOptions_->Checked(TCtl::ChkImmerVorne));
+    return result;
+}
+
+void TKostolux::MnuKonfigurierenClick() {
+    const int result = ShowModalFromMenu(*frmOptions_);
+    if (result == QDialog::Accepted) {
+        config_->Save();
+        const bool automaticCount = counter_->Counting() && !counter_->ManualCount();
+        if (!automaticCount) {
+            frmMain_->BtnStartStop()->setEnabled(true);
+            frmMain_->PopupMenu().MnuManuellStarten()->setEnabled(true);
+        }
+    } else if (!config_->Load(false)) {
+        // An unreadable value ends the program, without writing the file back.
+        shutDown_ = true;
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
+}
+
+void TKostolux::MnuTarifbersichtClick() { ShowModalFromMenu(*frmTarif_); }
+
+void TKostolux::MnuBilanzoClick() {
+    const std::string path = frmOptions_->Text(TCtl::EdtBilanzo);
+    if (!path.empty())
+        shell_->Open(path);
+}
+
+std::string TKostolux::HelpDocumentPath(const std::string& fileName) const {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path own = paths_.folder / fileName;
+    if (fs::exists(own, ec))
+        return own.string();
+    // An installed program keeps its documents with the other shared files.
+    const fs::path exeDir = fs::path(QCoreApplication::applicationDirPath().toStdString());
+    for (const fs::path& dir : {exeDir, exeDir / ".." / "share" / "kostolux" / "doc"}) {
+        const fs::path candidate = dir / fileName;
+        if (fs::exists(candidate, ec))
+            return fs::weakly_canonical(candidate, ec).string();
+    }
+    return own.string();
+}
+
+void TKostolux::OpenHelpDocument(const std::string& fileName) {
+    shell_->Open(HelpDocumentPath(fileName));
+}
+
+void TKostolux::ShowInTitleBar(const std::string& text) { titleBar_->ShowInTitleBar(text); }
+
+void TKostolux::RestoreTitleBar() { titleBar_->RestoreTitleBar(); }
+
+void TKostolux::CloseMainWindow() { frmMain_->close(); }
+
+void TKostolux::SetLogFileItems(const std::vector<std::string>& sortedBaseNames,
+                                int checkedIndex) {
+    QMenu* sub = frmMain_->PopupMenu().MnuLogDateien();
+    if (logFileGroup_)
+        logFileGroup_->deleteLater();
+    for (QAction* a : sub->actions())
+        if (a != frmMain_->PopupMenu().MnuBilanzo() && a != frmMain_->PopupMenu().MnuNewLog())
+            sub->removeAction(a), a->deleteLater();
+    logFileGroup_ = new QActionGroup(sub);
+    for (std::size_t i = 0; i < sortedBaseNames.size(); ++i) {
+        const std::string base = sortedBaseNames[i];
+        QAction* a = sub->addAction(QString::fromStdString(base));
+        a->setCheckable(true);
+        a->setChecked(static_cast<int>(i) == checkedIndex);
+        logFileGroup_->addAction(a);
+        connect(a, &QAction::triggered, this, [this, base] { log_->LogFileItemClick(base); });
+    }
+}
+
+void TKostolux::SetProfileLogChoices(const std::vector<std::string>&) {
+    // The profile page's log file choice comes with dial-up control.
+}
+
+} // namespace kostolux

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ChargeCounter.h"
+#include "ConfigStore.h"
+#include "ConnectionLog.h"
+#include "CounterPorts.h"
+#include "ProgramFolder.h"
+#include "Dialogs.h"
+#include "Shell.h"
+#include "SystemClock.h"
+#include "WindowTitles.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QActionGroup;
+class QDialog;
+class QTimer;
+
+namespace kostolux {
+
+class TControlCounterSettings;
+class TFrmMain;
+class TFrmOptions;
+class TFrmTarif;
+class TMainControls;
+class TQtMessages;
+class TTitleBarDisplay;
+class TTrayIcon;
+class TNameHistoryPrompt;
+
+// The desktop services the program uses; tests hand in fakes.
+struct TDesktopServices final {
+    std::unique_ptr<IClock> clock;
+    std::unique_ptr<ISound> sound;
+    std::unique_ptr<IShell> shell;
+    std::unique_ptr<IWindowTitles> windowTitles;
+    std::unique_ptr<IMessages> messages; // null: message boxes on the screen
+    std::function<bool()> trayAvailable;  // null: ask the desktop
+};
+
+// The real ones of this desktop.
+TDesktopServices DesktopServices();
+
+// Owns the display window and everything that lives as long: settings, counter, log,
+// tray icon, the tick. Start-up and shutdown run in the fixed order of the program.
+class TKostolux final : public QObject, public IMainWindow, public ILogFileMenu {
+    Q_OBJECT
+public:
+    TKostolux(TProgramPaths paths, std::vector<std::string> arguments,
+              TDesktopServices services = DesktopServices());
+    ~TKostolux() override;
+
+    // Runs the start-up; false when the program must end at once (unreadable settings).
+    bool Start();
+    // The orderly end: settings saved, a running count's line completed. Runs once.
+    void Shutdown();
+
+    TFrmMain& FrmMain() const { return *frmMain_; }
+    TFrmOptions& FrmOptions() const { return *frmOptions_; }
+    TChargeCounter& Counter() const { return *counter_; }
+    TTrayIcon& TrayIcon() const { return *trayIcon_; }
+
+    // Menu handlers of the display window.
+    void MnuMinimierenClick() override;
+    void MnuKonfigurierenClick();
+    void MnuTarifbersichtClick();
+    void MnuBilanzoClick();
+    void OpenHelpDocument(const std::string& fileName);
+    int ShowModalFromMenu(QDialog& dialog);
+    bool FormCloseQuery();
+
+    // IMainWindow
+    bool IsMinimised() const override;
+    void RestoreFromMinimised() override;
+    bool WindowHidden() const override { return windowHidden_; }
+    void ShowInTitleBar(const std::string& text) override;
+    void RestoreTitleBar() override;
+    void CloseMainWindow() override;
+
+    // ILogFileMenu
+    void SetLogFileItems(const std::vector<std::string>& sortedBaseNames,
+                         int checkedIndex) override;
+    void SetProfileLogChoices(const std::vector<std::string>& choices) override;
+
+private:
+    void WireMenu();
+    void HideToTray(bool askedByUser);
+    std::string HelpDocumentPath(const std::string& fileName) const;
+
+    TProgramPaths paths_;
+    std::vector<std::string> arguments_;
+    std::unique_ptr<IClock> clockOwner_;
+    const IClock& clock_;
+    std::unique_ptr<ISound> sound_;
+    std::unique_ptr<IShell> shell_;
+    std::unique_ptr<IWindowTitles> windowTitles_;
+    std::unique_ptr<IMessages> messages_;
+    std::function<bool()> trayAvailable_;
+    std::unique_ptr<TFrmMain> frmMain_;
+    TFrmOptions* frmOptions_ = nullptr;
+    TFrmTarif* frmTarif_ = nullptr;
+    std::unique_ptr<TMainControls> controls_;
+    std::unique_ptr<TControlCounterSettings> settings_;
+    std::unique_ptr<TNameHistoryPrompt> namePrompt_;
+    std::unique_ptr<TConnectionLog> log_;
+    std::unique_ptr<TChargeCounter> counter_;
+    std::unique_ptr<TConfigStore> config_;
+    std::unique_ptr<TTitleBarDisplay> titleBar_;
+    TTrayIcon* trayIcon_ = nullptr;
+    QTimer* timer1_ = nullptr;
+    QActionGroup* logFileGroup_ = nullptr;
+    bool windowHidden_ = false;
+    bool started_ = false;
+    bool shutDown_ = false;
+};
+
+} // namespace kostolux

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MainControls.h"
+
+#include "FrmMain.h"
+#include "FrmOptions.h"
+#include "FrmTarif.h"
+#include "PopupMenu.h"
+
+#include <QAction>
+
+namespace kostolux {
+
+bool TMainControls::Checked(TCtl ctl) const {
+    if (main_.PopupMenu().IsMenuCtl(ctl))
+        return main_.PopupMenu().Checked(ctl);
+    return options_.Checked(ctl);
+}
+
+void TMainControls::SetChecked(TCtl ctl, bool checked) {
+    if (main_.PopupMenu().IsMenuCtl(ctl))
+        main_.PopupMenu().SetChecked(ctl, checked);
+    else
+        options_.SetChecked(ctl, checked);
+}
+
+std::string TMainControls::Text(TCtl ctl) const { return options_.Text(ctl); }
+
+void TMainControls::SetText(TCtl ctl, const std::string& text) { options_.SetText(ctl, text); }
+
+int TMainControls::ItemIndex(TCtl ctl) const {
+    if (ctl == TCtl::RadDarstellung)
+        return tarif_ ? tarif_->ItemIndex() : -1;
+    return options_.ItemIndex(ctl);
+}
+
+void TMainControls::SetItemIndex(TCtl ctl, int index) {
+    if (ctl == TCtl::RadDarstellung) {
+        if (tarif_)
+            tarif_->SetItemIndex(index);
+    }
+    else
+        options_.SetItemIndex(ctl, index);
+}
+
+bool TMainControls::Enabled(TCtl ctl) const {
+    if (main_.PopupMenu().IsMenuCtl(ctl))
+        return main_.PopupMenu().Item(ctl)->isEnabled();
+    return options_.Enabled(ctl);
+}
+
+int TMainControls::WindowLeft() const { return main_.x(); }
+
+int TMainControls::WindowTop() const { return main_.y(); }
+
+void TMainControls::SetWindowPos(int left, int top) { main_.move(left, top); }
+
+void TMainControls::SetDisplayStayOnTop(bool onTop) { main_.SetStayOnTop(onTop); }
+
+} // namespace kostolux

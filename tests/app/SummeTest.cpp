@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// `kostolux-rechner summe`: the log viewer's summary on the command line.
+#include "Calculator.h"
+#include "LogFixture.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kostolux {
+namespace {
+
+using test::EntryLine;
+using test::LogHeaderLine;
+using test::TFixtureEntry;
+
+struct TRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+TRun Calc(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = RunCalculator(args, out, err);
+    return TRun{status, out.str(), err.str()};
+}
+
+TFixtureEntry E(const std::string& date, const std::string& duration, int units,
+                const std::string& amount) {
+    TFixtureEntry e;
+    e.date = date;
+    e.duration = duration;
+    e.units = units;
+    e.amount = amount;
+    return e;
+}
+
+std::string Report(const std::vector<std::string>& values) {
+    static const char* const labels[] = {"Von",
+                                         "Bis",
+                                         "Dauer",
+                                         "GE",
+                                         "DM",
+                                         "Einträge sel.",
+                                         "Durchschnitt Dauer",
+                                         "Durchschnitt GE",
+                                         "Durchschnitt DM"};
+    std::string text;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        text += std::string(labels[i]) + ": " + values[i] + "\n";
+    return text;
+}
+
+struct TSummeCase {
+    const char* what;
+    std::string body; // behind the header line
+    std::vector<std::string> options;
+    std::vector<std::string> report;
+};
+void PrintTo(const TSummeCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class Summe : public ::testing::TestWithParam<TSummeCase> {};
+
+TEST_P(Summe, PrintsTheViewersSummary) {
+    test::TTempFolder temp;
+    const auto path = temp.Path() / "KOSTOLUX.LOG";
+    test::WriteBytes(path, LogHeaderLine + GetParam().body);
+    std::vector<std::string> args{"summe", path.string()};
+    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+    const TRun r = Calc(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, Report(GetParam().report)) << GetParam().what;
+}
+
+const std::string Month = EntryLine(E("02.11.1999", "00:01:00", 1, "0,12")) +
+                          EntryLine(E("10.11.1999", "00:02:00", 2, "0.24")) +
+                          EntryLine(E("30.11.1999", "10:03:04", 100, "12,00"));
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Summe,
+    ::testing::Values(TSummeCase{"all entries; the amount with a point counts",
+                                 Month,
+                                 {},
+                                 {"02.11.1999", "30.11.1999", "10:06:04", "103", "12,36", "3",
+                                  "03:22:01", "34,3333333333333", "4,12"}},
+                      TSummeCase{"a date range",
+                                 Month,
+                                 {"--von", "03.11.1999", "--bis=30.11.1999"},
+                                 {"10.11.1999", "30.11.1999", "10:05:04", "102", "12,24", "2",
+                                  "05:02:32", "51", "6,12"}},
+                      TSummeCase{"no entry in the range: the dates stay as given, the values empty",
+                                 Month,
+                                 {"--von", "05.11.1999", "--bis", "06.11.1999"},
+                                 {"05.11.1999", "06.11.1999", "", "", "", "", "", "", ""}},
+                      TSummeCase{"header only", "", {}, {"", "", "", "", "", "", "", "", ""}},
+                      TSummeCase{"the open head of a running count is not summed",
+                                 Month + "Mi. 01.12.1999 10:00:00 ",
+                                 {},
+                                 {"02.11.1999", "30.11.1999", "10:06:04", "103", "12,36", "3",
+                                  "03:22:01", "34,3333333333333", "4,12"}},
+                      TSummeCase{"125 hours and an average of 1,5 units",
+                                 EntryLine(E("01.11.1999", "23:00:00", 1, "0,12")) +
+                                     EntryLine(E("02.11.1999", "23:00:00", 2, "0,12")) +
+                                     EntryLine(E("03.11.1999", "23:00:00", 1, "0,12")) +
+                                     EntryLine(E("04.11.1999", "23:00:00", 2, "0,12")) +
+                                     EntryLine(E("05.11.1999", "23:00:00", 1, "0,12")) +
+                                     EntryLine(E("06.11.1999", "10:03:04", 2, "0,12")),
+                                 {},
+                                 {"01.11.1999", "06.11.1999", "125:03:04", "9", "0,72", "6",
+                                  "20:50:30", "1,5", "0,12"}}));
+
+TEST(SummeErrors, TheViewersMessagesOnStandardErrorWithStatusTwo) {
+    test::TTempFolder temp;
+    const std::string log = (temp.Path() / "KOSTOLUX.LOG").string();
+    test::WriteBytes(log, LogHeaderLine + EntryLine(E("02.11.1999", "00:01:00", 1, "0,12")) +
+                              EntryLine(E("3x.11.1999", "00:01:00", 1, "0,12")));
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"summe", (temp.Path() / "MISSING.LOG").string()},
+         "kostolux-rechner: Fehler beim Lesen der Logdatei!\n"},
+        {{"summe", temp.Path().string()}, "kostolux-rechner: Fehler beim Lesen der Logdatei!\n"},
+        {{"summe", log, "--von", "31.02.1999", "--bis", "01.03.1999"},
+         "kostolux-rechner: '31.02.1999' ist kein gültiges Datum\n"},
+        {{"summe", log, "--von", "05.11.1999", "--bis", "30.11.1999"},
+         "kostolux-rechner: '3x.11.1999' ist kein gültiges Datum\n"},
+        {{"summe"},
+         "kostolux-rechner: Logdatei fehlt. Aufruf: kostolux-rechner summe LOGDATEI "
+         "[--von DATUM --bis DATUM]\n"},
+        {{"summe", log, "--von", "01.11.1999"},
+         "kostolux-rechner: --von und --bis gehören zusammen. Aufruf: kostolux-rechner summe "
+         "LOGDATEI [--von DATUM --bis DATUM]\n"},
+        {{"summe", log, "--bis"}, "kostolux-rechner: Option --bis braucht einen Wert.\n"},
+        {{"summe", log, "--alles"},
+         "kostolux-rechner: Unbekannte Option \"--alles\". Erlaubt: --von DATUM, --bis DATUM\n"},
+        {{"summe", log, log},
+         "kostolux-rechner: Unerwartetes Argument \"" + log +
+             "\". Aufruf: kostolux-rechner summe LOGDATEI [--von DATUM --bis DATUM]\n"},
+    };
+    for (const auto& c : cases) {
+        const TRun r = Calc(c.args);
+        EXPECT_EQ(r.status, CalculatorUsageError) << c.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(SummeHelp, UsageNamesTheCommand) {
+    EXPECT_NE(
+        Calc({"--help"}).out.find("kostolux-rechner summe LOGDATEI [--von DATUM --bis DATUM]"),
+        std::string::npos);
+}
+
+} // namespace
+} // namespace kostolux

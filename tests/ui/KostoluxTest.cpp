@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FakeDialogs.h"
+#include "FrmMain.h"
+#include "FrmOptions.h"
+#include "IniFile.h"
+#include "Kostolux.h"
+#include "MemoryPorts.h"
+#include "PopupMenu.h"
+#include "TempFolder.h"
+#include "TrayIcon.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace kostolux::test {
+namespace {
+
+class TNoWindows final : public IWindowTitles {
+public:
+    std::optional<TWindowId> ForegroundWindow() const override { return std::nullopt; }
+    std::optional<TWindowId> Owner(TWindowId) const override { return std::nullopt; }
+    std::string Title(TWindowId) const override { return {}; }
+    void SetTitle(TWindowId, const std::string&) override {}
+};
+
+// The whole program on the offscreen platform, with a clock the test moves.
+class Program : public ::testing::Test {
+protected:
+    void Start(std::vector<std::string> args = {}, bool tray = true) {
+        TDesktopServices services;
+        auto clock = std::make_unique<TManualClock>(
+            EncodeDateTime(TDate{1999, 11, 15}, TTimeOfDay{10, 0, 0, 0}));
+        clock_ = clock.get();
+        services.clock = std::move(clock);
+        auto sound = std::make_unique<TScriptedSound>();
+        sound_ = sound.get();
+        services.sound = std::move(sound);
+        services.shell = std::make_unique<TFakeShell>();
+        services.windowTitles = std::make_unique<TNoWindows>();
+        auto messages = std::make_unique<TFakeMessages>();
+        messages_ = messages.get();
+        services.messages = std::move(messages);
+        services.trayAvailable = [tray] { return tray; };
+        program_ = std::make_unique<TKostolux>(ProgramPathsIn(folder_.Path()), std::move(args),
+                                               std::move(services));
+        ASSERT_TRUE(program_->Start());
+    }
+    void Tick(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            clock_->AdvanceMs(988);
+            program_->Counter().Timer1Timer();
+        }
+    }
+    std::string Text(const char* label) const {
+        return program_->FrmMain().Field(label)->text().toStdString();
+    }
+    std::string ReadFile(const char* name) const {
+        std::ifstream in(folder_.Path() / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    QAction* Minimieren() const { return program_->FrmMain().PopupMenu().MnuMinimieren(); }
+
+    TTempFolder folder_;
+    TManualClock* clock_ = nullptr;
+    TScriptedSound* sound_ = nullptr;
+    TFakeMessages* messages_ = nullptr;
+    std::unique_ptr<TKostolux> program_;
+};
+
+TEST_F(Program, StartsWithTheDefaultsAndWritesThemAtTheEnd) {
+    Start();
+    EXPECT_TRUE(program_->FrmMain().isVisible());
+    EXPECT_EQ(program_->FrmMain().pos(), QPoint(336, 338));
+    EXPECT_TRUE(program_->FrmMain().StayOnTop());
+    EXPECT_TRUE(program_->FrmMain().PopupMenu().Checked(TCtl::MnuCityZone));
+    EXPECT_EQ(program_->TrayIcon().ToolTip(), "Kostolux");
+    program_->Shutdown();
+    const TIniFile ini(folder_.Path() / "kostolux.INI");
+    EXPECT_EQ(ini.ReadString("Konfiguration", "Zone", ""), "City");
+    EXPECT_EQ(ini.ReadInteger("Konfiguration", "Ver", 0), 752);
+    EXPECT_EQ(ini.ReadString("CityPlus", "Datum", ""), "15.11.99");
+    EXPECT_EQ(ReadFile("kostolux.LOG").substr(0, 4), "WT: ");
+}
+
+TEST_F(Program, AManualCountRunsInTheWindow) {
+    Start();
+    program_->FrmMain().BtnStartStop()->click();
+    EXPECT_EQ(Text("LblEinheiten"), "1");
+    EXPECT_EQ(Text("LblBetrag"), "0,12");
+    EXPECT_EQ(program_->TrayIcon().Icon(), TTrayState::Red);
+    EXPECT_TRUE(program_->FrmMain().ProductRed());
+    Tick();
+    EXPECT_EQ(Text("LblCountDown"), "1:30");
+    while (!program_->FrmMain().CountDownRed())
+        Tick();
+    EXPECT_EQ(Text("LblCountDown"), "0:15");
+    EXPECT_EQ(sound_->beeps, 1); // "Windows Standardsignal" by default
+    EXPECT_EQ(program_->TrayIcon().ToolTip(), "0,12 DM / 00:01:15");
+    Tick(20);
+    EXPECT_EQ(Text("LblEinheiten"), "2");
+    EXPECT_EQ(Text("LblBetrag"), "0,24");
+    EXPECT_EQ(Text("LblZeit"), "00:01:34");
+    EXPECT_FALSE(program_->FrmMain().CountDownRed());
+
+    program_->FrmMain().BtnStartStop()->click();
+    EXPECT_FALSE(program_->Counter().Counting());
+    EXPECT_EQ(program_->TrayIcon().ToolTip(), "Kostolux Pro");
+    EXPECT_EQ(ReadFile("kostolux.LOG"),
+              "WT: Datum:     Login:   Logout:  Dauer:   Z T TE: DM:    Verbindung:\r\n"
+              "Mo. 15.11.1999 10:00:00 10:01:34 00:01:34 C V   2   0,24\r\n");
+}
+
+TEST_F(Program, ClosingDuringACountAsksAndNoKeepsCounting) {
+    Start();
+    program_->FrmMain().BtnStartStop()->click();
+    Tick(3);
+    messages_->answers = {false};
+    EXPECT_FALSE(program_->FrmMain().close());
+    EXPECT_EQ(messages_->Texts(TFakeMessages::TKind::Confirm),
+              std::vector<std::string>{"Der Gebührenzähler läuft noch.\rProgramm wirklich beenden?"});
+    EXPECT_TRUE(program_->Counter().Counting());
+    messages_->answers = {true};
+    EXPECT_TRUE(program_->FrmMain().close());
+    // The exit completes the line of the count.
+    EXPECT_NE(ReadFile("kostolux.LOG").find("10:00:00 10:00:02 00:00:02 C V   1   0,12\r\n"),
+              std::string::npos);
+}
+
+TEST_F(Program, ClosingWhileIdleAsksNothing) {
+    Start();
+    EXPECT_TRUE(program_->FrmMain().close());
+    EXPECT_TRUE(messages_->shown.empty());
+}
+
+TEST_F(Program, HideToTrayAndBackSwitchesCaptionAndDefaultItem) {
+    Start();
+    Minimieren()->trigger();
+    EXPECT_FALSE(program_->FrmMain().isVisible());
+    EXPECT_EQ(Minimieren()->text(), "&Wiederherstellen");
+    EXPECT_EQ(program_->FrmMain().PopupMenu().Menu()->defaultAction(), Minimieren());
+    program_->MnuMinimierenClick(); // the tray icon's double-click
+    EXPECT_TRUE(program_->FrmMain().isVisible());
+    EXPECT_EQ(Minimieren()->text(), "Mi&nimieren");
+    EXPECT_EQ(program_->FrmMain().PopupMenu().Menu()->defaultAction(), nullptr);
+}
+
+TEST_F(Program, StartedMinimisedShowsOnlyTheTrayIcon) {
+    {
+        std::ofstream ini(folder_.Path() / "kostolux.INI");
+        ini << "[Konfiguration]\r\nMinimiert=1\r\n";
+    }
+    Start();
+    EXPECT_FALSE(program_->FrmMain().isVisible());
+    EXPECT_EQ(Minimieren()->text(), "&Wiederherstellen");
+    EXPECT_EQ(program_->FrmMain().PopupMenu().Menu()->defaultAction(), Minimieren());
+}
+
+TEST_F(Program, WithoutANotificationAreaHidingIsRefused) {
+    Start({}, false);
+    Minimieren()->trigger();
+    EXPECT_TRUE(program_->FrmMain().isVisible());
+    EXPECT_EQ(messages_->Texts(TFakeMessages::TKind::Error).size(), 1u);
+    EXPECT_EQ(Minimieren()->text(), "Mi&nimieren");
+}
+
+TEST_F(Program, ModalWindowsFromTheMenuDetachTheTrayMenuAndDropStayOnTop) {
+    Start();
+    bool attachedWhileOpen = true;
+    bool onTopWhileOpen = true;
+    QTimer::singleShot(0, [&] {
+        attachedWhileOpen = program_->TrayIcon().PopupMenuAttached();
+        onTopWhileOpen = program_->FrmMain().StayOnTop();
+        QApplication::activeModalWidget()->close();
+    });
+    program_->MnuTarifbersichtClick();
+    EXPECT_FALSE(attachedWhileOpen);
+    EXPECT_FALSE(onTopWhileOpen);
+    EXPECT_TRUE(program_->TrayIcon().PopupMenuAttached());
+    EXPECT_TRUE(program_->FrmMain().StayOnTop());
+}
+
+TEST_F(Program, CancelInTheOptionsBringsBackTheLayout) {
+    Start();
+    QTimer::singleShot(0, [&] {
+        program_->FrmOptions().SetChecked(TCtl::ChkAusblenden, true);
+        EXPECT_EQ(program_->FrmMain().width(), 171);
+        program_->FrmOptions().reject();
+    });
+    program_->MnuKonfigurierenClick();
+    EXPECT_EQ(program_->FrmMain().width(), 200);
+    EXPECT_FALSE(program_->FrmOptions().Checked(TCtl::ChkAusblenden));
+}
+
+TEST_F(Program, DoubleClickOnTheDisplayTogglesTheButtonAndIsSaved) {
+    Start();
+    program_->FrmMain().onDoubleClick();
+    EXPECT_EQ(program_->FrmMain().width(), 171);
+    EXPECT_TRUE(program_->FrmOptions().Checked(TCtl::ChkAusblenden));
+    program_->Shutdown();
+    EXPECT_TRUE(TIniFile(folder_.Path() / "kostolux.INI").ReadBool("Konfiguration", "Ausblenden",
+                                                                     false));
+}
+
+TEST(TrayToolTip, IsCutToSixtyTwoCharacters) {
+    const std::string seventy(70, 'x');
+    EXPECT_EQ(CutToolTip(seventy), std::string(62, 'x'));
+    const std::string umlauts = std::string(61, 'a') + "äöü";
+    EXPECT_EQ(CutToolTip(umlauts), std::string(61, 'a') + "ä");
+    EXPECT_EQ(CutToolTip("kurz"), "kurz");
+}
+
+} // namespace
+} // namespace kostolux::test
