@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
                      [&program](QSessionManager&) { program.Shutdown(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
                      [&program] { program.Shutdown(); });
-    if (!program.Start())
+    if (!program.StartUp())
         return 1;
     return app.exec();
 }

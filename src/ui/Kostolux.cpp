@@ -2,6 +2,15 @@
 #include "Kostolux.h"
 
 #include "ControlSettings.h"
+#include "DialUpControl.h"
+#include "DialUpFactory.h"
+#include "EntryList.h"
+#include "FrmPsw.h"
+#include "FrmRedial.h"
+#include "MinutesInputBox.h"
+#include "Passwords.h"
+#include "ProcessStarter.h"
+#include "Redial.h"
 #include "FrmMain.h"
 #include "FrmOptions.h"
 #include "FrmQryName.h"
@@ -36,14 +45,6 @@ namespace {
 
 constexpr int TickIntervalMs = 988;
 
-// Until dial-up control is wired in, no connection is ever listed.
-class TNoConnections final : public IConnectionPoller {
-public:
-    bool PollConnections() override { return false; }
-};
-
-TNoConnections NoConnections;
-const TNoProfiles NoProfiles;
 
 } // namespace
 
@@ -62,7 +63,8 @@ TKostolux::TKostolux(TProgramPaths paths, std::vector<std::string> arguments,
       clockOwner_(std::move(services.clock)), clock_(*clockOwner_),
       sound_(std::move(services.sound)), shell_(std::move(services.shell)),
       windowTitles_(std::move(services.windowTitles)), messages_(std::move(services.messages)),
-      trayAvailable_(std::move(services.trayAvailable)) {
+      trayAvailable_(std::move(services.trayAvailable)), dialUp_(std::move(services.dialUp)),
+      secrets_(std::move(services.secrets)), processes_(std::move(services.processes)) {
     if (!messages_)
         messages_ = std::make_unique<TQtMessages>(nullptr);
     if (!trayAvailable_)
@@ -73,7 +75,7 @@ TKostolux::~TKostolux() {
     // The dialogs are children of the display; the tray icon and timer are our children.
 }
 
-bool TKostolux::Start() {
+bool TKostolux::StartUp() {
     frmMain_ = std::make_unique<TFrmMain>();
 
     trayIcon_ = new TTrayIcon(frmMain_->PopupMenu().Menu(), this);
@@ -92,6 +94,7 @@ bool TKostolux::Start() {
     hooks.resetCityPlus = [this] { counter_->SetCityPlusUsed(0); };
     hooks.resetTOnline = [this] { counter_->SetTOnlineUsed(0); };
     hooks.startStopHiddenChanged = [this](bool hidden) { frmMain_->ChkAusblendenClick(hidden); };
+    hooks.monitoringChanged = [this](bool) { UpdateDialSubmenu(); };
     frmOptions_ = new TFrmOptions(*messages_, *sound_, *shell_, std::move(hooks), frmMain_.get());
     // The overview reads the menu and the line type through the same settings as the
     // counter; they exist once the controls do.
@@ -105,8 +108,43 @@ bool TKostolux::Start() {
     log_ = std::make_unique<TConnectionLog>(
         paths_.folder, *messages_, *sound_, *this, *namePrompt_,
         [this] { return frmOptions_->Checked(TCtl::ChkRequestName); });
+
+    // Dial-up control: the entry list with its profiles, the monitor, then the counter that
+    // polls it.
+    if (!dialUp_)
+        dialUp_ = CreateDialUp();
+    if (!secrets_)
+        secrets_ = CreateSecretServiceStore();
+    if (!processes_)
+        processes_ = CreateProcessStarter(*shell_);
+    passwords_ = std::make_unique<TPasswordProtection>(*secrets_);
+    entryList_ = std::make_unique<TEntryList>(*passwords_);
+    redialSettings_ = std::make_unique<TControlRedialSettings>(*controls_);
+    redialPrompt_ = std::make_unique<TRedialDialogPrompt>(frmMain_.get());
+    redialPrompt_->exec = [this](TFrmRedial& dialog) {
+        trayIcon_->DetachPopupMenu();
+        const int result = dialog.exec();
+        trayIcon_->AttachPopupMenu();
+        return result;
+    };
+    passwordPrompt_ = std::make_unique<TPasswordDialogPrompt>(frmMain_.get());
+    minutesInput_ = std::make_unique<TMinutesInputBox>(frmMain_.get());
+    tmrHangUp_ = new QTimer(this);
+    tmrHangUp_->setObjectName("TmrHangUp");
+    tmrHangUp_->setInterval(60000);
+    dialUpControl_ = std::make_unique<TDialUpControl>(
+        TDialUpPorts{*dialUp_, *entryList_, *processes_, *passwordPrompt_, *this, *this,
+                     *minutesInput_, *redialSettings_, *redialPrompt_, *messages_},
+        monitorFlags_);
+    connect(tmrHangUp_, &QTimer::timeout, this,
+            [this] { dialUpControl_->AutoHangUp().TmrHangUpTimer(); });
+    monitor_ = std::make_unique<TConnectionMonitor>(
+        TMonitorPorts{*dialUp_, *frmMain_, *this, *settings_, *sound_, *dialUpControl_},
+        monitorFlags_);
     counter_ = std::make_unique<TChargeCounter>(TCounterPorts{
-        clock_, *settings_, *frmMain_, *this, NoConnections, *log_, NoProfiles, *sound_});
+        clock_, *settings_, *frmMain_, *this, *monitor_, *log_, *entryList_, *sound_});
+    monitor_->AttachCounter(*counter_);
+    frmMain_->onDialMenuEnabled = [this](bool) { UpdateDialSubmenu(); };
     frmMain_->SetJumpEnabled([this] { return frmOptions_->Checked(TCtl::ChkJump); });
     frmMain_->onDoubleClick = [this] {
         frmOptions_->SetChecked(TCtl::ChkAusblenden, !frmOptions_->Checked(TCtl::ChkAusblenden));
@@ -125,10 +163,19 @@ bool TKostolux::Start() {
     // Step 4: the command line.
     config_ = std::make_unique<TConfigStore>(*controls_, *counter_, *log_, *messages_, clock_,
                                              paths_);
+    config_->SetProfileHooks([this](TIniFile& ini) { entryList_->LoadProfiles(ini); },
+                             [this](TIniFile& ini) { return entryList_->SaveProfiles(ini); });
     config_->ParseCommandLine(arguments_);
     // Step 5: the dial-up entry list. Without a dial-up service the monitoring option is
     // switched off and disabled, and the program is a manual counter.
-    frmOptions_->SetDialUpAvailable(false);
+    const TConnectionMenu entries = dialUpControl_->Dialer().BuildConnectionMenu();
+    if (!entries.listed) {
+        frmOptions_->SetDialUpAvailable(false);
+    } else {
+        entryList_->SetEntries(entries.entries);
+        if (!entries.entries.empty())
+            BuildDialMenu(entries.entries);
+    }
     // Step 6 and 7: today, then the full load.
     const TDate today = DecodeDate(clock_.Now());
     counter_->SetProgramStartDate(today);
@@ -151,6 +198,8 @@ bool TKostolux::Start() {
     connect(timer1_, &QTimer::timeout, this, [this] { counter_->Timer1Timer(); });
     timer1_->start();
     started_ = true;
+    UpdateDialSubmenu();
+    dialUpControl_->Dialer().StartUpDial(config_->StartEntryName());
     return true;
 }
 
@@ -168,6 +217,9 @@ void TKostolux::WireMenu() {
             [this] { OpenHelpDocument("whatsnew.htm"); });
     connect(menu.MnuMinimieren(), &QAction::triggered, this, [this] { MnuMinimierenClick(); });
     connect(menu.MnuBeenden(), &QAction::triggered, this, [this] { frmMain_->close(); });
+    connect(menu.MnuAutoHang(), &QAction::triggered, this,
+            [this] { dialUpControl_->AutoHangUp().MnuAutoHangClick(); });
+    menu.MnuAutoHang()->setCheckable(true);
     // Come with the log viewer.
     menu.MnuLogDatei()->setEnabled(false);
     menu.MnuNewLog()->setEnabled(false);
@@ -306,6 +358,66 @@ void TKostolux::SetLogFileItems(const std::vector<std::string>& sortedBaseNames,
         connect(a, &QAction::triggered, this, [this, base] { log_->LogFileItemClick(base); });
     }
 }
+
+void TKostolux::BuildDialMenu(const std::vector<std::string>& entries) {
+    TPopupMenu& menu = frmMain_->PopupMenu();
+    dialMenu_ = new QMenu("Verbinden", menu.Menu());
+    dialMenu_->menuAction()->setObjectName("DialMenuItem");
+    for (const std::string& entry : entries) {
+        QString caption = QString::fromStdString(entry);
+        caption.replace('&', "&&");
+        QAction* item = dialMenu_->addAction(caption);
+        connect(item, &QAction::triggered, this,
+                [this, entry] { dialUpControl_->Dialer().DialConnection(entry); });
+    }
+    hangUpItem_ = new QAction("Verbindung beenden", menu.Menu());
+    hangUpItem_->setObjectName("HangUpMenuItem");
+    connect(hangUpItem_, &QAction::triggered, this, [this] { dialUpControl_->HangUp(); });
+    menu.Menu()->insertMenu(menu.TopAction(), dialMenu_);
+    frmOptions_->SetConnectionsPageEnabled(true);
+}
+
+void TKostolux::UpdateDialSubmenu() {
+    if (!dialUpControl_ || !counter_)
+        return;
+    dialUpControl_->Dialer().UpdateDialSubmenuEnabled(
+        frmOptions_->Checked(TCtl::ChkAutomatik), counter_->Counting() && counter_->ManualCount());
+}
+
+void TKostolux::SetHangUpItemShown(bool shown) {
+    if (!dialMenu_)
+        return;
+    QMenu* menu = frmMain_->PopupMenu().Menu();
+    QAction* top = frmMain_->PopupMenu().TopAction();
+    if (shown) {
+        menu->removeAction(dialMenu_->menuAction());
+        menu->insertAction(top, hangUpItem_);
+    } else {
+        menu->removeAction(hangUpItem_);
+        menu->insertMenu(top, dialMenu_);
+    }
+}
+
+void TKostolux::SetDialSubmenuEnabled(bool enabled) {
+    if (dialMenu_)
+        dialMenu_->menuAction()->setEnabled(enabled);
+}
+
+void TKostolux::SetAutoHangVisible(bool visible) {
+    frmMain_->PopupMenu().MnuAutoHang()->setVisible(visible);
+}
+
+void TKostolux::SetAutoHangChecked(bool checked) {
+    frmMain_->PopupMenu().MnuAutoHang()->setChecked(checked);
+}
+
+void TKostolux::SetAutoHangCaption(const std::string& caption) {
+    frmMain_->PopupMenu().MnuAutoHang()->setText(QString::fromStdString(caption));
+}
+
+void TKostolux::Start() { tmrHangUp_->start(); }
+
+void TKostolux::Stop() { tmrHangUp_->stop(); }
 
 void TKostolux::SetProfileLogChoices(const std::vector<std::string>&) {
     // The profile page's log file choice comes with dial-up control.

@@ -3,8 +3,14 @@
 
 #include "ChargeCounter.h"
 #include "ConfigStore.h"
+#include "AutoHangUp.h"
 #include "ConnectionLog.h"
+#include "ConnectionMonitor.h"
 #include "CounterPorts.h"
+#include "DialUp.h"
+#include "Dialer.h"
+#include "Processes.h"
+#include "SecretStore.h"
 #include "ProgramFolder.h"
 #include "Dialogs.h"
 #include "Shell.h"
@@ -18,7 +24,9 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QActionGroup;
+class QMenu;
 class QDialog;
 class QTimer;
 
@@ -33,6 +41,13 @@ class TQtMessages;
 class TTitleBarDisplay;
 class TTrayIcon;
 class TNameHistoryPrompt;
+class TDialUpControl;
+class TEntryList;
+class TPasswordProtection;
+class TControlRedialSettings;
+class TRedialDialogPrompt;
+class TPasswordDialogPrompt;
+class TMinutesInputBox;
 
 // The desktop services the program uses; tests hand in fakes.
 struct TDesktopServices final {
@@ -42,6 +57,9 @@ struct TDesktopServices final {
     std::unique_ptr<IWindowTitles> windowTitles;
     std::unique_ptr<IMessages> messages; // null: message boxes on the screen
     std::function<bool()> trayAvailable;  // null: ask the desktop
+    std::unique_ptr<IDialUp> dialUp;      // null: as KOSTOLUX_DFUE says
+    std::unique_ptr<ISecretStore> secrets;
+    std::unique_ptr<IProcessStarter> processes;
 };
 
 // The real ones of this desktop.
@@ -49,7 +67,11 @@ TDesktopServices DesktopServices();
 
 // Owns the display window and everything that lives as long: settings, counter, log,
 // tray icon, the tick. Start-up and shutdown run in the fixed order of the program.
-class TKostolux final : public QObject, public IMainWindow, public ILogFileMenu {
+class TKostolux final : public QObject,
+                        public IMainWindow,
+                        public ILogFileMenu,
+                        public IDialMenu,
+                        public IHangUpTimer {
     Q_OBJECT
 public:
     TKostolux(TProgramPaths paths, std::vector<std::string> arguments,
@@ -57,7 +79,7 @@ public:
     ~TKostolux() override;
 
     // Runs the start-up; false when the program must end at once (unreadable settings).
-    bool Start();
+    bool StartUp();
     // The orderly end: settings saved, a running count's line completed. Runs once.
     void Shutdown();
 
@@ -83,6 +105,19 @@ public:
     void RestoreTitleBar() override;
     void CloseMainWindow() override;
 
+    // IDialMenu
+    void SetHangUpItemShown(bool shown) override;
+    void SetDialSubmenuEnabled(bool enabled) override;
+    void SetAutoHangVisible(bool visible) override;
+    void SetAutoHangChecked(bool checked) override;
+    void SetAutoHangCaption(const std::string& caption) override;
+    // IHangUpTimer
+    void Start() override;
+    void Stop() override;
+
+    TDialUpControl& DialUpControl() const { return *dialUpControl_; }
+    TEntryList& EntryList() const { return *entryList_; }
+
     // ILogFileMenu
     void SetLogFileItems(const std::vector<std::string>& sortedBaseNames,
                          int checkedIndex) override;
@@ -90,6 +125,8 @@ public:
 
 private:
     void WireMenu();
+    void BuildDialMenu(const std::vector<std::string>& entries);
+    void UpdateDialSubmenu();
     void HideToTray(bool askedByUser);
     std::string HelpDocumentPath(const std::string& fileName) const;
 
@@ -109,11 +146,26 @@ private:
     std::unique_ptr<TControlCounterSettings> settings_;
     std::unique_ptr<TNameHistoryPrompt> namePrompt_;
     std::unique_ptr<TConnectionLog> log_;
+    std::unique_ptr<IDialUp> dialUp_;
+    std::unique_ptr<ISecretStore> secrets_;
+    std::unique_ptr<IProcessStarter> processes_;
+    std::unique_ptr<TPasswordProtection> passwords_;
+    std::unique_ptr<TEntryList> entryList_;
+    std::unique_ptr<TControlRedialSettings> redialSettings_;
+    std::unique_ptr<TRedialDialogPrompt> redialPrompt_;
+    std::unique_ptr<TPasswordDialogPrompt> passwordPrompt_;
+    std::unique_ptr<TMinutesInputBox> minutesInput_;
+    TMonitorFlags monitorFlags_;
+    std::unique_ptr<TDialUpControl> dialUpControl_;
+    std::unique_ptr<TConnectionMonitor> monitor_;
     std::unique_ptr<TChargeCounter> counter_;
     std::unique_ptr<TConfigStore> config_;
     std::unique_ptr<TTitleBarDisplay> titleBar_;
     TTrayIcon* trayIcon_ = nullptr;
     QTimer* timer1_ = nullptr;
+    QTimer* tmrHangUp_ = nullptr;
+    QMenu* dialMenu_ = nullptr;     // "Verbinden"
+    QAction* hangUpItem_ = nullptr; // "Verbindung beenden"
     QActionGroup* logFileGroup_ = nullptr;
     bool windowHidden_ = false;
     bool started_ = false;

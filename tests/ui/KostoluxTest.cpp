@@ -52,7 +52,7 @@ protected:
         services.trayAvailable = [tray] { return tray; };
         program_ = std::make_unique<TKostolux>(ProgramPathsIn(folder_.Path()), std::move(args),
                                                std::move(services));
-        ASSERT_TRUE(program_->Start());
+        ASSERT_TRUE(program_->StartUp());
     }
     void Tick(int n = 1) {
         for (int i = 0; i < n; ++i) {

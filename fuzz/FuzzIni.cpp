@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// An INI file as found on disk: the reader, a write and an erase on top of it, and the
+// configuration store loading it into the controls and saving them again.
+#include "ConfigStore.h"
+#include "Cp1252.h"
+#include "CounterFixture.h"
+#include "FakeControls.h"
+#include "FuzzSupport.h"
+#include "IniFile.h"
+#include "RecordingMessages.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kostolux {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool SameName(const std::string& a, const std::string& b) {
+    return Cp1252EqualsNoCase(a, b);
+}
+
+// A value the reader gives back byte for byte: no blanks to trim, no quotes to strip.
+std::string PlainValue(std::string_view from) {
+    std::string value = "v";
+    for (const char c : from.substr(0, 40)) {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            value += c;
+    }
+    return value;
+}
+
+void CheckNumbers(std::string_view text) {
+    if (const auto number = ParseIniInteger(text)) {
+        // Whatever reads as a number, its decimal form reads as the same number.
+        FUZZ_CHECK(ParseIniInteger(std::to_string(*number)) == number);
+    }
+}
+
+void FuzzIniFile(std::string_view bytes) {
+    const fs::path file = fuzz::ProcessFolder() / "fuzz.INI";
+    test::WriteBytes(file, std::string(bytes));
+    TIniFile ini(file);
+
+    const std::vector<std::string> sections = ini.ReadSections();
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j)
+            FUZZ_CHECK(!SameName(sections[i], sections[j]));
+        const auto values = ini.ReadSectionValues(sections[i]);
+        for (const auto& [key, value] : values) {
+            FUZZ_CHECK(!value.empty() && value.size() <= IniMaxValueLength);
+            FUZZ_CHECK(ini.ReadString(sections[i], key, "") == value);
+            fuzz::Touch(key);
+            CheckNumbers(value);
+            (void)ini.ReadInteger(sections[i], key, -7);
+            (void)ini.ReadBool(sections[i], key, true);
+        }
+    }
+    FUZZ_CHECK(ini.ReadString("", "", "default") == "default");
+    FUZZ_CHECK(ini.ReadString("Konfiguration", "Zone", std::string(2000, 'x')).size() <=
+               IniMaxValueLength);
+    CheckNumbers(bytes);
+
+    // A key written is read back as written, wherever it went.
+    const std::string section = sections.empty() ? std::string("Konfiguration") : sections.front();
+    const auto values = ini.ReadSectionValues(section);
+    const std::string key = values.empty() ? std::string("Zone") : values.front().first;
+    const std::string value = PlainValue(bytes);
+    if (ini.WriteString(section, key, value))
+        FUZZ_CHECK(ini.ReadString(section, key, "") == value);
+    const std::string lastSection = sections.empty() ? std::string("Fenster") : sections.back();
+    if (ini.WriteInteger(lastSection, "FuzzNeu", static_cast<int>(bytes.size())))
+        FUZZ_CHECK(ini.ReadInteger(lastSection, "FuzzNeu", -1) == static_cast<int>(bytes.size()));
+
+    // An erased section is gone with every copy of it; the others stay in their order.
+    const std::vector<std::string> before = ini.ReadSections();
+    if (ini.EraseSection(section)) {
+        std::vector<std::string> expected;
+        for (const std::string& name : before) {
+            if (!SameName(name, section))
+                expected.push_back(name);
+        }
+        FUZZ_CHECK(ini.ReadSections() == expected);
+        FUZZ_CHECK(ini.ReadString(section, key, "weg") == "weg");
+    }
+}
+
+// One program run over the folder, as at start-up.
+struct TRun final {
+    TRun() : store(controls, rig.counter, rig.log, messages, rig.clock, paths) {
+        store.ParseCommandLine({});
+    }
+    TProgramPaths paths = ProgramPathsIn(fuzz::ProcessFolder());
+    test::TCounterRig rig{test::At(2000, 3, 20, 10, 0)};
+    test::TFakeControls controls;
+    test::TRecordingMessages messages;
+    TConfigStore store;
+};
+
+// Every setting the store loads, for comparing two runs. The writer turns CR into a blank
+// (a documented loss), so a CR left inside a value compares as a blank.
+std::vector<std::string> Snapshot(const TRun& run) {
+    std::vector<std::string> out;
+    for (int i = 0; i <= static_cast<int>(TCtl::RadDarstellung); ++i) {
+        const auto ctl = static_cast<TCtl>(i);
+        std::string text = run.controls.Text(ctl);
+        std::replace(text.begin(), text.end(), '\r', ' ');
+        out.push_back(std::to_string(i) + (run.controls.Checked(ctl) ? " checked" : "") +
+                      " text [" + text + "] index " +
+                      std::to_string(run.controls.ItemIndex(ctl)) +
+                      (run.controls.Enabled(ctl) ? "" : " disabled"));
+    }
+    out.push_back("window " + std::to_string(run.controls.WindowLeft()) + "/" +
+                  std::to_string(run.controls.WindowTop()));
+    out.push_back("counters " + std::to_string(run.rig.counter.CityPlusUsed()) + " " +
+                  std::to_string(run.rig.counter.TOnlineUsed()) + " allowance " +
+                  std::to_string(run.store.CityPlusAllowance()));
+    out.push_back("log " + run.rig.log.LogFileName());
+    return out;
+}
+
+void FuzzConfigStore(std::string_view bytes) {
+    auto first = std::make_unique<TRun>();
+    test::WriteBytes(first->store.IniFileName(), std::string(bytes));
+    const bool loaded = first->store.Load(true);
+    FUZZ_CHECK(loaded == first->messages.errors.empty());
+    if (!loaded)
+        return;
+    FUZZ_CHECK(first->store.Load(false));
+
+    // What a run saves, the next run loads unchanged.
+    const std::vector<std::string> settings = Snapshot(*first);
+    FUZZ_CHECK(first->store.Save());
+    auto second = std::make_unique<TRun>();
+    FUZZ_CHECK(second->store.Load(true));
+    FUZZ_CHECK(Snapshot(*second) == settings);
+}
+
+} // namespace
+} // namespace kostolux
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes = kostolux::fuzz::AsText(data, size);
+    kostolux::FuzzIniFile(bytes);
+    kostolux::FuzzConfigStore(bytes);
+    return 0;
+}

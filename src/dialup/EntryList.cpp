@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "EntryList.h"
+
+#include "ChargeCounter.h"
+#include "Cp1252.h"
+
+#include <array>
+
+namespace kostolux {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> OwnSections = {"Fenster", "Konfiguration", "CityPlus",
+                                                         "TOnline", "History"};
+
+// What the file's reader skips around names and values.
+bool IsIniBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\x1a';
+}
+
+std::string_view TrimIni(std::string_view s) {
+    while (!s.empty() && IsIniBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsIniBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string_view ReadBack(std::string_view written) {
+    written = TrimIni(written);
+    if (written.size() >= 2 && (written.front() == '"' || written.front() == '\'') &&
+        written.back() == written.front())
+        written = written.substr(1, written.size() - 2);
+    return written;
+}
+
+bool UsableSectionName(std::string_view name) {
+    const std::string_view trimmed = TrimIni(name);
+    if (trimmed.empty() || trimmed.find_first_of("\r\n") != std::string_view::npos)
+        return false;
+    for (std::string_view own : OwnSections)
+        if (Cp1252EqualsNoCase(trimmed, own))
+            return false;
+    return true;
+}
+
+std::optional<int> NumberIn(const std::string& text, int lowest, int highest) {
+    const auto value = ParseWholeNumber(text);
+    if (!value || *value < lowest || *value > highest)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+bool SameNameNoCase(std::string_view a, std::string_view b) {
+    if (a == b)
+        return true;
+    const std::string a1252 = Utf8ToCp1252(a);
+    const std::string b1252 = Utf8ToCp1252(b);
+    // Characters the code page lacks all become "?"; such names must not meet.
+    if (Cp1252ToUtf8(a1252) != a || Cp1252ToUtf8(b1252) != b)
+        return false;
+    return Cp1252EqualsNoCase(a1252, b1252);
+}
+
+std::string IniStorableValue(std::string_view value) {
+    if (ReadBack(value) == value)
+        return std::string(value);
+    return "\"" + std::string(value) + "\"";
+}
+
+void TEntryList::SetEntries(const std::vector<std::string>& names) {
+    entries_.clear();
+    for (const std::string& name : names)
+        entries_.push_back({name, TConnectionProfile()});
+}
+
+int TEntryList::FindProfile(const std::string& entryName) const {
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (SameNameNoCase(entries_[i].name, entryName))
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::string TEntryList::RevealPassword(int index) const {
+    return passwords_.RevealPassword(At(index).profile.Field(pfPassword));
+}
+
+std::vector<TProgramEntry> TEntryList::Programs(int index) const {
+    const TConnectionProfile& profile = At(index).profile;
+    std::vector<TProgramEntry> programs;
+    for (int k = 0; k < profile.ProgramCount(); ++k)
+        programs.push_back(profile.Program(k));
+    return programs;
+}
+
+std::optional<TProfileFacts> TEntryList::FindProfileFacts(const std::string& entryName) const {
+    const int index = FindProfile(entryName);
+    if (index < 0)
+        return std::nullopt;
+    const TConnectionProfile& profile = At(index).profile;
+    TProfileFacts facts;
+    facts.zoneIndex = NumberIn(profile.Field(pfZoneIndex), 0, 13).value_or(0);
+    facts.leadSeconds = NumberIn(profile.Field(pfLeadTime), 0, 99).value_or(0);
+    facts.logFile = profile.Field(pfLogFile);
+    return facts;
+}
+
+std::optional<std::string> TEntryList::SectionName(int index) const {
+    std::string section = Utf8ToCp1252(At(index).name);
+    if (!UsableSectionName(section))
+        return std::nullopt;
+    for (int earlier = 0; earlier < index; ++earlier)
+        if (Cp1252EqualsNoCase(TrimIni(Utf8ToCp1252(At(earlier).name)), TrimIni(section)))
+            return std::nullopt;
+    return section;
+}
+
+void TEntryList::LoadProfiles(const TIniFile& ini) {
+    for (int index = 0; index < Count(); ++index) {
+        TConnectionProfile& profile = At(index).profile;
+        const auto section = SectionName(index);
+        if (!section) {
+            profile = TConnectionProfile();
+            continue;
+        }
+        std::vector<std::string> lines;
+        for (int n = 0;; ++n) {
+            const std::string fallback =
+                n < ProfileFixedFields
+                    ? Utf8ToCp1252(ProfileFieldDefault(static_cast<TProfileField>(n)))
+                    : std::string(ProfileListEnd);
+            std::string value = ini.ReadString(*section, std::to_string(n), fallback);
+            if (n >= ProfileFixedFields && value == ProfileListEnd)
+                break;
+            lines.push_back(Cp1252ToUtf8(value));
+        }
+        profile = TConnectionProfile::FromLines(std::move(lines));
+    }
+}
+
+bool TEntryList::SaveProfiles(TIniFile& ini) {
+    for (int index = 0; index < Count(); ++index) {
+        const auto section = SectionName(index);
+        if (!section)
+            continue;
+        TConnectionProfile& profile = At(index).profile;
+        profile.SetField(pfPassword, passwords_.StoredForSaving(profile.Field(pfPassword)));
+        if (!ini.EraseSection(*section))
+            return false;
+        const std::vector<std::string>& lines = profile.Lines();
+        for (std::size_t n = 0; n < lines.size(); ++n)
+            if (!ini.WriteString(*section, std::to_string(n),
+                                 IniStorableValue(Utf8ToCp1252(lines[n]))))
+                return false;
+    }
+    return true;
+}
+
+} // namespace kostolux

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LogGrid.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+namespace kostolux {
+
+TLogGrid::TLogGrid(QWidget* parent) : QTableView(parent) {
+    setObjectName("GridLog");
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
+    setCornerButtonEnabled(false);
+    setShowGrid(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+
+    // Set while the grid is empty: with a million rows every per-section change costs.
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setMinimumSectionSize(1);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+
+    QHeaderView* columns = horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    columns->setStretchLastSection(false);
+    columns->setSectionsClickable(false);
+    columns->setHighlightSections(false);
+    columns->setSectionsMovable(false);
+    columns->setMinimumSectionSize(0);
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void TLogGrid::SetRowHeight(int height) { verticalHeader()->setDefaultSectionSize(height); }
+
+int TLogGrid::RowHeight() const { return verticalHeader()->defaultSectionSize(); }
+
+int TLogGrid::VisibleRowCount() const {
+    return std::max(0, viewport()->height() / std::max(1, RowHeight()));
+}
+
+int TLogGrid::TopRow() const { return rowAt(0); }
+
+void TLogGrid::SetTopRow(int row) {
+    if (model() && row >= 0 && row < model()->rowCount())
+        scrollTo(model()->index(row, 0), QAbstractItemView::PositionAtTop);
+}
+
+void TLogGrid::HideHeaderRow() {
+    if (model() && model()->rowCount() > 0)
+        setRowHidden(0, true);
+}
+
+void TLogGrid::selectAll() {
+    if (!model() || model()->rowCount() < 2)
+        return;
+    const QItemSelection entries(model()->index(1, 0),
+                                 model()->index(model()->rowCount() - 1,
+                                                model()->columnCount() - 1));
+    selectionModel()->select(entries, QItemSelectionModel::ClearAndSelect |
+                                          QItemSelectionModel::Rows);
+}
+
+void TLogGrid::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    emit Released();
+}
+
+void TLogGrid::keyReleaseEvent(QKeyEvent* event) {
+    QTableView::keyReleaseEvent(event);
+    emit Released();
+}
+
+} // namespace kostolux

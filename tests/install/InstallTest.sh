@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs the build into a temporary prefix and checks the result as a desktop would use
+# it: the files in their places, the desktop entry, the AppStream metadata and the manual
+# pages valid, both programs runnable from there.
+#
+# Usage: InstallTest.sh CMAKE BUILD_DIR PROJECT_VERSION
+#
+# The installed kostolux must keep its files in $XDG_DATA_HOME/kostolux because it may not
+# write into <prefix>/bin. Root may write everywhere whatever the mode bits say, so as root
+# the program is run as the unprivileged user nobody (setpriv); otherwise <prefix>/bin is
+# made read-only.
+set -uo pipefail
+
+cmake=$1
+build=$2
+version=$3
+
+failures=0
+fail() {
+    echo "FEHLER: $*" >&2
+    failures=$((failures + 1))
+}
+need() {
+    command -v "$1" >/dev/null || {
+        echo "FEHLER: $1 fehlt (Paket $2, siehe deps/debian-packages.txt)" >&2
+        exit 1
+    }
+}
+need desktop-file-validate desktop-file-utils
+need appstreamcli appstream
+need groff groff-base
+need man man-db
+need xvfb-run xvfb
+need xdotool xdotool
+
+tmp=$(mktemp -d)
+cleanup() {
+    chmod -R u+w "$tmp" 2>/dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+# Readable for nobody, who runs the installed program when we are root.
+chmod 0755 "$tmp"
+prefix=$tmp/prefix
+
+if ! "$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; then
+    cat "$tmp/install.log" >&2
+    echo "FEHLER: cmake --install ist gescheitert" >&2
+    exit 1
+fi
+
+# --- The files ------------------------------------------------------------------------------
+expected=(
+    bin/kostolux
+    bin/kostolux-rechner
+    share/kostolux/doc/kostolux.htm
+    share/kostolux/doc/faq.htm
+    share/kostolux/doc/whatsnew.htm
+    share/applications/kostolux.desktop
+    share/metainfo/org.kostolux.pro.metainfo.xml
+    share/man/man1/kostolux.1
+    share/man/man1/kostolux-rechner.1
+    share/icons/hicolor/scalable/apps/kostolux.svg
+)
+sizes=(16 22 24 32 48 64 128 256)
+for size in "${sizes[@]}"; do
+    expected+=("share/icons/hicolor/${size}x${size}/apps/kostolux.png")
+done
+for f in "${expected[@]}"; do
+    [ -f "$prefix/$f" ] || fail "nicht installiert: $f"
+done
+for f in bin/kostolux bin/kostolux-rechner; do
+    [ -x "$prefix/$f" ] || fail "nicht ausführbar: $f"
+done
+
+# The program looks for its help beside itself, then in <exe dir>/../share/kostolux/doc.
+for doc in kostolux.htm faq.htm whatsnew.htm; do
+    [ -f "$prefix/bin/../share/kostolux/doc/$doc" ] ||
+        fail "$doc liegt nicht dort, wo das installierte Programm die Hilfe sucht"
+done
+
+# Each PNG must have the size its theme folder promises (IHDR width and height).
+png_size() {
+    local w h
+    read -r w h < <(od -An -tu1 -j16 -N8 "$1" |
+        awk '{ print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8 }')
+    echo "${w}x${h}"
+}
+for png in "$prefix"/share/icons/hicolor/*/apps/kostolux.png; do
+    folder=$(basename "$(dirname "$(dirname "$png")")")
+    actual=$(png_size "$png")
+    [ "$actual" = "$folder" ] || fail "Symbol in $folder ist $actual groß"
+done
+grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/kostolux.svg" ||
+    fail "kostolux.svg ist kein SVG"
+
+# --- Desktop entry and AppStream metadata ------------------------------------------------------
+desktop=$prefix/share/applications/kostolux.desktop
+metainfo=$prefix/share/metainfo/org.kostolux.pro.metainfo.xml
+out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: Fehler"
+[ -z "$out" ] || fail "desktop-file-validate meldet: $out"
+for line in 'Name=Kostolux Pro' 'Exec=kostolux' 'Icon=kostolux' 'Terminal=false'; do
+    grep -qx "$line" "$desktop" || fail "kostolux.desktop: \"$line\" fehlt"
+done
+grep -qx 'Categories=Network;.*' "$desktop" || fail "kostolux.desktop: Hauptkategorie Network fehlt"
+
+out=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) ||
+    fail "appstreamcli validate: $out"
+# Pedantic hints do not fail the validation; we want none either.
+if grep -qE '^ *[EWIP]: ' <<<"$out"; then
+    fail "appstreamcli validate meldet: $out"
+fi
+# Also checks that the desktop entry named by <launchable> is installed.
+out=$(appstreamcli validate-tree --no-net --pedantic "$prefix" 2>&1) ||
+    fail "appstreamcli validate-tree: $out"
+if grep -qE '^ *[EWIP]: ' <<<"$out"; then
+    fail "appstreamcli validate-tree meldet: $out"
+fi
+newest=$(grep -m1 -o '<release version="[^"]*"' "$metainfo" | cut -d'"' -f2)
+[ "$newest" = "$version" ] ||
+    fail "neueste Version in der Metainfo ist $newest, das Programm ist $version"
+grep -q '<launchable type="desktop-id">kostolux.desktop</launchable>' "$metainfo" ||
+    fail "Metainfo verweist nicht auf kostolux.desktop"
+
+# --- Manual pages ----------------------------------------------------------------------------
+for page in kostolux kostolux-rechner; do
+    file=$prefix/share/man/man1/$page.1
+    out=$(LC_ALL=C.UTF-8 groff -k -man -Tutf8 -ww -z "$file" 2>&1)
+    [ -z "$out" ] || fail "groff meldet für $page.1: $out"
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$file" 2>"$tmp/man.err")
+    [ -s "$tmp/man.err" ] && fail "man meldet für $page.1: $(cat "$tmp/man.err")"
+    for section in NAME SYNOPSIS BESCHREIBUNG OPTIONEN BEISPIELE EXIT-STATUS DATEIEN "SIEHE AUCH"; do
+        grep -qx "$section" <<<"$text" || fail "$page.1: Abschnitt $section fehlt"
+    done
+    grep -q "Kostolux Pro $version" <<<"$text" || fail "$page.1: Version $version fehlt"
+done
+rechner_text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$prefix/share/man/man1/kostolux-rechner.1" 2>/dev/null)
+grep -qx 'BEFEHLE' <<<"$rechner_text" || fail "kostolux-rechner.1: Abschnitt BEFEHLE fehlt"
+for command in tarif kosten summe; do
+    grep -qE "^       $command " <<<"$rechner_text" || fail "kostolux-rechner.1: Befehl $command fehlt"
+done
+grep -q 'KOSTOLUX_DFUE' "$prefix/share/man/man1/kostolux.1" || fail "kostolux.1: KOSTOLUX_DFUE fehlt"
+
+# --- The calculator from the prefix ------------------------------------------------------------
+rechner=$prefix/bin/kostolux-rechner
+out=$("$rechner" --version) || fail "kostolux-rechner --version: Status $?"
+[ "$out" = "kostolux-rechner $version" ] || fail "kostolux-rechner --version: \"$out\""
+out=$("$rechner" kosten City 15.11.1999 22:01:13 00:04:30 --name Provider)
+status=$?
+want=$'Mo. 15.11.1999 22:01:13 22:05:43 00:04:30 C M   2   0,24 Provider\nVerbraucht: CityPlus 0, T-Online 0'
+[ $status -eq 0 ] || fail "kostolux-rechner kosten: Status $status"
+[ "$out" = "$want" ] || fail "kostolux-rechner kosten: \"$out\""
+"$rechner" kosten Mond 15.11.1999 22:01:13 00:04:30 >/dev/null 2>&1
+status=$?
+[ $status -eq 2 ] || fail "kostolux-rechner mit falscher Zone: Status $status statt 2"
+grep -q -- '--version' <<<"$("$rechner" --help)" || fail "kostolux-rechner --help nennt --version nicht"
+
+# --- The display program from the prefix ---------------------------------------------------------
+out=$("$prefix/bin/kostolux" --version) || fail "kostolux --version: Status $?"
+[ "$out" = "Kostolux Pro $version" ] || fail "kostolux --version: \"$out\""
+grep -q '/V:' <<<"$("$prefix/bin/kostolux" --help)" || fail "kostolux --help nennt /V: nicht"
+
+home=$tmp/home
+runtime=$tmp/runtime
+mkdir -p "$home" "$runtime"
+chmod 0700 "$runtime"
+chmod a-w "$prefix/bin"
+run_as=()
+if [ "$(id -u)" -eq 0 ]; then
+    user=$(id -u nobody 2>/dev/null) || {
+        echo "FEHLER: als root braucht der Test den Benutzer nobody" >&2
+        exit 1
+    }
+    group=$(id -g nobody)
+    chown "$user:$group" "$home" "$runtime"
+    run_as=(setpriv --reuid="$user" --regid="$group" --clear-groups --)
+fi
+export TEST_PREFIX=$prefix TEST_HOME=$home TEST_RUNTIME=$runtime TEST_TMP=$tmp
+export TEST_RUN_AS="${run_as[*]}"
+
+# Runs inside the X server: start, wait for the display window, SIGTERM, exit status.
+cat >"$tmp/session.sh" <<'EOF'
+set -u
+# The X authority of xvfb-run is private to us; the program may run as another user.
+cp "$XAUTHORITY" "$TEST_TMP/Xauthority"
+chmod 0644 "$TEST_TMP/Xauthority"
+# A private lock folder: a kostolux of the developer's session must not stop this one.
+env -i PATH="$PATH" DISPLAY="$DISPLAY" XAUTHORITY="$TEST_TMP/Xauthority" \
+    HOME="$TEST_HOME" XDG_DATA_HOME="$TEST_HOME/.local/share" \
+    XDG_RUNTIME_DIR="$TEST_RUNTIME" KOSTOLUX_DFUE=none LANG=C.UTF-8 \
+    $TEST_RUN_AS "$TEST_PREFIX/bin/kostolux" &
+pid=$!
+window=
+for _ in $(seq 150); do
+    window=$(xdotool search --onlyvisible --name '^Kostolux Pro$' 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+done
+if [ -z "$window" ]; then
+    echo "FEHLER: das Anzeigefenster erscheint nicht" >&2
+    kill -KILL "$pid" 2>/dev/null
+    exit 1
+fi
+geometry=$(xdotool getwindowgeometry "$window" | grep Geometry)
+echo "Anzeigefenster: $geometry"
+kill -TERM "$pid"
+for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+done
+if kill -0 "$pid" 2>/dev/null; then
+    echo "FEHLER: kostolux endet nicht auf SIGTERM" >&2
+    kill -KILL "$pid"
+    exit 1
+fi
+wait "$pid"
+exit $?
+EOF
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$tmp/session.sh"
+status=$?
+[ $status -eq 0 ] || fail "kostolux unter Xvfb: Status $status"
+ini=$home/.local/share/kostolux/kostolux.INI
+if [ -f "$ini" ]; then
+    # INI files have DOS line ends.
+    ini_text=$(tr -d '\r' <"$ini")
+    grep -qx '\[Fenster\]' <<<"$ini_text" || fail "kostolux.INI ohne [Fenster]"
+    grep -qx "LogFile=$home/.local/share/kostolux/kostolux.LOG" <<<"$ini_text" ||
+        fail "kostolux.INI: Logdatei nicht im Datenordner: $(grep LogFile= <<<"$ini_text")"
+else
+    fail "kostolux hat $ini nicht geschrieben"
+fi
+leftovers=$(find "$prefix/bin" -mindepth 1 ! -name kostolux ! -name kostolux-rechner)
+[ -z "$leftovers" ] || fail "Dateien im Programmordner der Installation: $leftovers"
+
+if [ $failures -ne 0 ]; then
+    echo "$failures Fehler" >&2
+    exit 1
+fi
+echo "Installation in Ordnung"
