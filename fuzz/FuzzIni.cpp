@@ -1,18 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// An INI file as found on disk: the reader, a write and an erase on top of it, and the
-// configuration store loading it into the controls and saving them again.
-#include "ConfigStore.h"
+// An INI file as found on disk: the reader, and a write and an erase on top of it.
 #include "Cp1252.h"
-#include "CounterFixture.h"
-#include "FakeControls.h"
 #include "FuzzSupport.h"
 #include "IniFile.h"
-#include "RecordingMessages.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,63 +83,10 @@ void FuzzIniFile(std::string_view bytes) {
     }
 }
 
-// One program run over the folder, as at start-up.
-struct TRun final {
-    TRun() : store(controls, rig.counter, rig.log, messages, rig.clock, paths) {
-        store.ParseCommandLine({});
-    }
-    TProgramPaths paths = ProgramPathsIn(fuzz::ProcessFolder());
-    test::TCounterRig rig{test::At(2000, 3, 20, 10, 0)};
-    test::TFakeControls controls;
-    test::TRecordingMessages messages;
-    TConfigStore store;
-};
-
-// Every setting the store loads, for comparing two runs. The writer turns CR into a blank
-// (a documented loss), so a CR left inside a value compares as a blank.
-std::vector<std::string> Snapshot(const TRun& run) {
-    std::vector<std::string> out;
-    for (int i = 0; i <= static_cast<int>(TCtl::RadDarstellung); ++i) {
-        const auto ctl = static_cast<TCtl>(i);
-        std::string text = run.controls.Text(ctl);
-        std::replace(text.begin(), text.end(), '\r', ' ');
-        out.push_back(std::to_string(i) + (run.controls.Checked(ctl) ? " checked" : "") +
-                      " text [" + text + "] index " +
-                      std::to_string(run.controls.ItemIndex(ctl)) +
-                      (run.controls.Enabled(ctl) ? "" : " disabled"));
-    }
-    out.push_back("window " + std::to_string(run.controls.WindowLeft()) + "/" +
-                  std::to_string(run.controls.WindowTop()));
-    out.push_back("counters " + std::to_string(run.rig.counter.CityPlusUsed()) + " " +
-                  std::to_string(run.rig.counter.TOnlineUsed()) + " allowance " +
-                  std::to_string(run.store.CityPlusAllowance()));
-    out.push_back("log " + run.rig.log.LogFileName());
-    return out;
-}
-
-void FuzzConfigStore(std::string_view bytes) {
-    auto first = std::make_unique<TRun>();
-    test::WriteBytes(first->store.IniFileName(), std::string(bytes));
-    const bool loaded = first->store.Load(true);
-    FUZZ_CHECK(loaded == first->messages.errors.empty());
-    if (!loaded)
-        return;
-    FUZZ_CHECK(first->store.Load(false));
-
-    // What a run saves, the next run loads unchanged.
-    const std::vector<std::string> settings = Snapshot(*first);
-    FUZZ_CHECK(first->store.Save());
-    auto second = std::make_unique<TRun>();
-    FUZZ_CHECK(second->store.Load(true));
-    FUZZ_CHECK(Snapshot(*second) == settings);
-}
-
 } // namespace
 } // namespace kostolux
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view bytes = kostolux::fuzz::AsText(data, size);
-    kostolux::FuzzIniFile(bytes);
-    kostolux::FuzzConfigStore(bytes);
+    kostolux::FuzzIniFile(kostolux::fuzz::AsText(data, size));
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "ConnectionLog.h"
 #include "CounterPorts.h"
 #include "Dialogs.h"
+#include "FrmAbk.h"
 #include "LogDeletion.h"
 #include "LogDocument.h"
 #include "LogMarking.h"
@@ -25,7 +26,6 @@ class QPushButton;
 
 namespace kostolux {
 
-class TFrmAbk;
 class TLogGrid;
 class TLogTableModel;
 

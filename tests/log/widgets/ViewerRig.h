@@ -52,7 +52,7 @@ public:
         log.OpenLogFile();
     }
 
-    TLogViewerSetup Setup() {
+    TLogViewerSetup ViewerSetup() {
         return TLogViewerSetup{.log = log,
                                .messages = messages,
                                .clock = clock,
@@ -69,7 +69,7 @@ public:
 
     // A viewer that has read the log file in effect.
     std::unique_ptr<TFrmLog> Open() {
-        auto viewer = std::make_unique<TFrmLog>(Setup());
+        auto viewer = std::make_unique<TFrmLog>(ViewerSetup());
         EXPECT_TRUE(viewer->FormShow());
         return viewer;
     }
