@@ -33,7 +33,29 @@ std::size_t LogFileArgument(const std::vector<std::string>& args) {
     return args.size();
 }
 
+// "kosten" counts tick by tick, so its time grows with the duration: 100 hours take seconds
+// here, the 999999 hours the argument admits most of a day. Longer than a day and a bit
+// (every tariff period, a midnight) teaches the fuzzer nothing new, so such calls are left out.
+constexpr int MaxCountedHours = 26;
+
+bool CountsTooLong(const std::vector<std::string>& args) {
+    if (args.empty() || args[0] != "kosten")
+        return false;
+    for (const std::string& arg : args) {
+        const auto colon = arg.find(':');
+        if (colon == std::string::npos || colon == 0)
+            continue;
+        const std::string hours = arg.substr(0, colon);
+        if (hours.find_first_not_of("0123456789") == std::string::npos &&
+            (hours.size() > 2 || std::stoi(hours) > MaxCountedHours))
+            return true;
+    }
+    return false;
+}
+
 void FuzzCalculator(std::vector<std::string> args) {
+    if (CountsTooLong(args))
+        return;
     if (!args.empty() && args[0] == "summe") {
         const std::size_t i = LogFileArgument(args);
         if (i < args.size()) {

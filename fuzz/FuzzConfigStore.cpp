@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,8 +39,7 @@ std::vector<std::string> Snapshot(const TRun& run) {
         std::string text = run.controls.Text(ctl);
         std::replace(text.begin(), text.end(), '\r', ' ');
         out.push_back(std::to_string(i) + (run.controls.Checked(ctl) ? " checked" : "") +
-                      " text [" + text + "] index " +
-                      std::to_string(run.controls.ItemIndex(ctl)) +
+                      " text [" + text + "] index " + std::to_string(run.controls.ItemIndex(ctl)) +
                       (run.controls.Enabled(ctl) ? "" : " disabled"));
     }
     out.push_back("window " + std::to_string(run.controls.WindowLeft()) + "/" +
@@ -65,7 +65,13 @@ void FuzzConfigStore(std::string_view bytes) {
     FUZZ_CHECK(first->store.Save());
     auto second = std::make_unique<TRun>();
     FUZZ_CHECK(second->store.Load(true));
-    FUZZ_CHECK(Snapshot(*second) == settings);
+    const std::vector<std::string> reloaded = Snapshot(*second);
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+        if (reloaded[i] != settings[i])
+            std::fprintf(stderr, "loaded:   %s\nreloaded: %s\n", settings[i].c_str(),
+                         reloaded[i].c_str());
+    }
+    FUZZ_CHECK(reloaded == settings);
 }
 
 } // namespace

@@ -25,8 +25,8 @@ constexpr int A4Height = 3300;
 
 void CheckBlock(const TLogDocument& doc, const TRowBlock& block) {
     const bool nothing = block == NothingMarked(doc);
-    FUZZ_CHECK(nothing || (1 <= block.first && block.first <= block.last &&
-                           block.last < doc.RowCount()));
+    FUZZ_CHECK(nothing ||
+               (1 <= block.first && block.first <= block.last && block.last < doc.RowCount()));
 }
 
 void SummarizeAndPutOut(const TLogDocument& doc, TRowBlock block) {
@@ -110,8 +110,8 @@ void FuzzLogFile(std::string_view bytes) {
 
     const TDate today{2000, 3, 20};
     const int billingDay = BillingDayFromText(tail);
-    for (const TMarkPeriod period : {TMarkPeriod::Month, TMarkPeriod::BillingPeriod,
-                                     TMarkPeriod::Week, TMarkPeriod::Today}) {
+    for (const TMarkPeriod period :
+         {TMarkPeriod::Month, TMarkPeriod::BillingPeriod, TMarkPeriod::Week, TMarkPeriod::Today}) {
         const TPeriodMarking marking = MarkPeriod(doc, period, today, billingDay);
         if (!marking.marking.Failed())
             CheckBlock(doc, marking.marking.block);

@@ -65,10 +65,10 @@ void FuzzLine(std::string_view input) {
         const auto arg = static_cast<unsigned char>(script[step + 1]);
         const TSimEntry* entry = entries.empty() ? nullptr : &entries[arg % entries.size()];
         const auto active = line.ActiveConnections();
-        const TConnectionHandle handle =
-            !active.empty() && (arg & 0x80) != 0 ? active[arg % active.size()].handle
-            : entry != nullptr                   ? SimHandle(entry->name)
-                                                 : SimHandle(std::string(1, char(arg)));
+        const TConnectionHandle handle = !active.empty() && (arg & 0x80) != 0
+                                             ? active[arg % active.size()].handle
+                                         : entry != nullptr ? SimHandle(entry->name)
+                                                            : SimHandle(std::string(1, char(arg)));
         switch (op) {
         case 0: { // dial, with the right or a wrong login
             if (entry == nullptr) {

@@ -222,7 +222,8 @@ bool TSimulatedDialUp::Settle(std::vector<TLine>& lines, const std::vector<TSimE
             continue;
         const TSimEntry* entry = FindEntry(entries, c.name);
         const int seconds = entry ? entry->connectSeconds : DefaultConnectSeconds;
-        if (now < *c.dialTime + seconds)
+        // Anyone may write a dial time up to the largest number: no sum, it could overflow.
+        if (now < *c.dialTime || now - *c.dialTime < seconds)
             continue;
         const TConnectionHandle handle = SimHandle(c.name);
         int outcome = entry ? entry->failCode : DialErrorNone;

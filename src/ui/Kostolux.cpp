@@ -11,7 +11,9 @@
 #include "Passwords.h"
 #include "ProcessStarter.h"
 #include "Redial.h"
+#include "FrmLog.h"
 #include "FrmMain.h"
+#include "FrmNewFile.h"
 #include "FrmOptions.h"
 #include "FrmQryName.h"
 #include "FrmTarif.h"
@@ -220,9 +222,28 @@ void TKostolux::WireMenu() {
     connect(menu.MnuAutoHang(), &QAction::triggered, this,
             [this] { dialUpControl_->AutoHangUp().MnuAutoHangClick(); });
     menu.MnuAutoHang()->setCheckable(true);
-    // Come with the log viewer.
-    menu.MnuLogDatei()->setEnabled(false);
-    menu.MnuNewLog()->setEnabled(false);
+    connect(menu.MnuLogDatei(), &QAction::triggered, this, [this] {
+        MnuLogDateiClick(
+            TLogViewerSetup{.log = *log_,
+                            .messages = *messages_,
+                            .clock = clock_,
+                            .iniFile = config_->IniFileName(),
+                            .countRunning = counter_->Counting(),
+                            .billingDayText = frmOptions_->Text(TCtl::EdtCPTag),
+                            .gridHeightText = frmOptions_->Text(TCtl::EdtGridHeight),
+                            .cityPlusAllowance = config_->CityPlusAllowance(),
+                            .cityPlusUsed = counter_->CityPlusUsed(),
+                            .tOnlineUsed = counter_->TOnlineUsed()},
+            frmMain_.get(), [this](QDialog& dialog) { return ShowModalFromMenu(dialog); });
+    });
+    connect(menu.MnuNewLog(), &QAction::triggered, this, [this] {
+        MnuNewLogClick(*log_, frmMain_.get(), [this](bool detach) {
+            if (detach)
+                trayIcon_->DetachPopupMenu();
+            else
+                trayIcon_->AttachPopupMenu();
+        });
+    });
 }
 
 bool TKostolux::FormCloseQuery() {

@@ -4,97 +4,18 @@
 #include "NetworkManagerDialUp.h"
 
 #include "DialUpFactory.h"
-#include "TempFolder.h"
+#include "NetworkManagerMock.h"
 
 #include <QCoreApplication>
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
 #include <QDBusPendingCall>
-#include <QDBusVariant>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QThread>
-#include <csignal>
-#include <functional>
 #include <gtest/gtest.h>
-#include <sys/prctl.h>
 #include <variant>
-
-namespace kostolux::test {
-
-// A method for the mock's AddObject: name, in and out signature, Python code.
-struct TMockMethod {
-    QString name;
-    QString in;
-    QString out;
-    QString code;
-};
-
-// A device's StateReason: (state, reason).
-struct TStateReason {
-    uint state = 0;
-    uint reason = 0;
-};
-
-inline QDBusArgument& operator<<(QDBusArgument& argument, const TMockMethod& method) {
-    argument.beginStructure();
-    argument << method.name << method.in << method.out << method.code;
-    argument.endStructure();
-    return argument;
-}
-
-inline const QDBusArgument& operator>>(const QDBusArgument& argument, TMockMethod& method) {
-    argument.beginStructure();
-    argument >> method.name >> method.in >> method.out >> method.code;
-    argument.endStructure();
-    return argument;
-}
-
-inline QDBusArgument& operator<<(QDBusArgument& argument, const TStateReason& value) {
-    argument.beginStructure();
-    argument << value.state << value.reason;
-    argument.endStructure();
-    return argument;
-}
-
-inline const QDBusArgument& operator>>(const QDBusArgument& argument, TStateReason& value) {
-    argument.beginStructure();
-    argument >> value.state >> value.reason;
-    argument.endStructure();
-    return argument;
-}
-
-} // namespace kostolux::test
-
-Q_DECLARE_METATYPE(kostolux::test::TMockMethod)
-Q_DECLARE_METATYPE(kostolux::test::TStateReason)
 
 namespace kostolux {
 namespace {
 
-using test::TMockMethod;
-using test::TStateReason;
-using test::TTempFolder;
-using TNmSettings = QMap<QString, QVariantMap>;
-using TNmStringMap = QMap<QString, QString>;
+using namespace test;
 
-constexpr auto Nm = "org.freedesktop.NetworkManager";
-constexpr auto NmPath = "/org/freedesktop/NetworkManager";
-constexpr auto SettingsPath = "/org/freedesktop/NetworkManager/Settings";
-constexpr auto SettingsInterface = "org.freedesktop.NetworkManager.Settings";
-constexpr auto ProfileInterface = "org.freedesktop.NetworkManager.Settings.Connection";
-constexpr auto ActiveInterface = "org.freedesktop.NetworkManager.Connection.Active";
-constexpr auto DeviceInterface = "org.freedesktop.NetworkManager.Device";
-constexpr auto AgentManagerPath = "/org/freedesktop/NetworkManager/AgentManager";
-constexpr auto AgentInterface = "org.freedesktop.NetworkManager.SecretAgent";
-constexpr auto MockInterface = "org.freedesktop.DBus.Mock";
-constexpr auto MockMain = "/org/freedesktop"; // the template's own methods live here
-constexpr auto BusDaemon = "/usr/bin/dbus-daemon";
-constexpr auto DebianPython = "/usr/bin/python3";
 constexpr uint RequestNew = 0x2;
 
 void StartQt() {
@@ -103,53 +24,6 @@ void StartQt() {
     static char* argv[] = {name, nullptr};
     static QCoreApplication* app = new QCoreApplication(argc, argv);
     (void)app;
-    static const bool registered = [] {
-        qDBusRegisterMetaType<TNmSettings>();
-        qDBusRegisterMetaType<TNmStringMap>();
-        qDBusRegisterMetaType<TMockMethod>();
-        qDBusRegisterMetaType<QList<TMockMethod>>();
-        qDBusRegisterMetaType<TStateReason>();
-        return true;
-    }();
-    (void)registered;
-}
-
-// Runs the event loop until the condition holds, for at most five seconds.
-bool WaitUntil(const std::function<bool()>& condition) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > 5000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-// A test killed from outside (a timeout) must not leave its bus and mock behind.
-void DieWithTheTest(QProcess& process) {
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-}
-
-void Pump(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-QString PathOf(const QVariant& value) {
-    if (value.metaType() == QMetaType::fromType<QDBusObjectPath>())
-        return value.value<QDBusObjectPath>().path();
-    return value.toString();
-}
-
-TNmSettings Profile(const QString& id, const QString& type) {
-    TNmSettings settings;
-    settings[QStringLiteral("connection")] = {{QStringLiteral("id"), id},
-                                              {QStringLiteral("type"), type}};
-    return settings;
 }
 
 struct TSeen {
@@ -164,180 +38,23 @@ std::ostream& operator<<(std::ostream& out, const TSeen& seen) {
                << seen.errorCode;
 }
 
-// dbus-daemon on a configuration of its own in a temporary folder, and two connections to it:
-// one for the backend, one for the test playing NetworkManager's side.
-class NetworkManagerLine : public ::testing::Test {
+// The mock's bus, and a connection of the backend's own to it beside the one the test uses
+// to play NetworkManager's side.
+class NetworkManagerLine : public ::testing::Test, protected TNetworkManagerMock {
 protected:
     void SetUp() override {
         StartQt();
-        ASSERT_TRUE(QFile::exists(BusDaemon)) << "needs the Debian package dbus-daemon";
-        ASSERT_TRUE(QFile::exists(DebianPython)) << "needs Debian's python3";
-        StartBus();
-        ASSERT_FALSE(address_.isEmpty()) << "dbus-daemon gave no address";
-        control_ = QDBusConnection::connectToBus(address_, QStringLiteral("kostolux-control"));
-        backendBus_ = QDBusConnection::connectToBus(address_, QStringLiteral("kostolux-backend"));
-        ASSERT_TRUE(control_.isConnected() && backendBus_.isConnected());
-        StartNetworkManager();
-        ASSERT_TRUE(NetworkManagerOwned())
-            << "python3-dbusmock did not come up: " << test::ReadBytes(folder_.Path() / "mock.err");
-        device_ = Mock(MockMain, QStringLiteral("AddEthernetDevice"),
-                       {QStringLiteral("modem0"), QStringLiteral("ttyUSB0"), 30})
-                      .arguments()
-                      .value(0)
-                      .toString();
-        AddAgentManager();
+        ASSERT_TRUE(Start()) << StartError();
+        backendBus_ = QDBusConnection::connectToBus(Address(), QStringLiteral("kostolux-backend"));
+        ASSERT_TRUE(backendBus_.isConnected());
         dialUp_ = std::make_unique<TNetworkManagerDialUp>(backendBus_, 2000);
     }
 
     void TearDown() override {
         dialUp_.reset();
+        backendBus_ = QDBusConnection(QString());
         QDBusConnection::disconnectFromBus(QStringLiteral("kostolux-backend"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("kostolux-control"));
-        Stop(mock_);
-        Stop(bus_);
-    }
-
-    static void Stop(QProcess& process) {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(3000)) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
-
-    void StartBus() {
-        const QString config = QString::fromStdString((folder_.Path() / "bus.conf").string());
-        const std::string socket = (folder_.Path() / "bus.socket").string();
-        test::WriteBytes(config.toStdString(),
-                         "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus "
-                         "Configuration 1.0//EN\"\n"
-                         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                         "<busconfig>\n"
-                         "  <type>session</type>\n"
-                         "  <listen>unix:path=" +
-                             socket +
-                             "</listen>\n"
-                             "  <auth>EXTERNAL</auth>\n"
-                             "  <policy context=\"default\">\n"
-                             "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                             "    <allow eavesdrop=\"true\"/>\n"
-                             "    <allow own=\"*\"/>\n"
-                             "  </policy>\n"
-                             "</busconfig>\n");
-        DieWithTheTest(bus_);
-        bus_.setStandardErrorFile(QString::fromStdString((folder_.Path() / "bus.err").string()));
-        bus_.start(BusDaemon, {QStringLiteral("--config-file=") + config,
-                               QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        if (!bus_.waitForStarted(5000))
-            return;
-        QElapsedTimer clock;
-        clock.start();
-        while (!bus_.canReadLine() && clock.elapsed() < 5000)
-            bus_.waitForReadyRead(100);
-        address_ = QString::fromUtf8(bus_.readLine()).trimmed();
-    }
-
-    // NetworkManager's part: the dbusmock template, under Debian's own Python (another
-    // python3 may come first on PATH without dbusmock).
-    void StartNetworkManager() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address_);
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        environment.remove(QStringLiteral("PYTHONPATH"));
-        environment.remove(QStringLiteral("PYTHONHOME"));
-        mock_.setProcessEnvironment(environment);
-        DieWithTheTest(mock_);
-        mock_.setStandardOutputFile(QString::fromStdString((folder_.Path() / "mock.log").string()));
-        mock_.setStandardErrorFile(QString::fromStdString((folder_.Path() / "mock.err").string()));
-        mock_.start(DebianPython, {QStringLiteral("-m"), QStringLiteral("dbusmock"),
-                                   QStringLiteral("--template"), QStringLiteral("networkmanager")});
-        mock_.waitForStarted(5000);
-        WaitUntil([this] { return NetworkManagerOwned(); });
-    }
-
-    void StopNetworkManager() {
-        mock_.kill();
-        mock_.waitForFinished(5000);
-        ASSERT_TRUE(WaitUntil([this] { return !NetworkManagerOwned(); }));
-    }
-
-    bool NetworkManagerOwned() {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
-        call.setArguments({QString::fromLatin1(Nm)});
-        const QDBusMessage reply = control_.call(call, QDBus::Block, 2000);
-        return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
-    }
-
-    QDBusMessage Mock(const QString& path, const QString& method, const QVariantList& arguments,
-                      const QString& interface = QString::fromLatin1(MockInterface)) {
-        QDBusMessage call = QDBusMessage::createMethodCall(Nm, path, interface, method);
-        call.setArguments(arguments);
-        QDBusMessage reply = control_.call(call, QDBus::Block, 5000);
-        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
-            << method.toStdString() << ": " << reply.errorMessage().toStdString();
-        return reply;
-    }
-
-    // NetworkManager's agent manager is not part of the template.
-    void AddAgentManager() {
-        const QList<TMockMethod> methods = {
-            {QStringLiteral("Register"), QStringLiteral("s"), QString(), QString()},
-            {QStringLiteral("RegisterWithCapabilities"), QStringLiteral("su"), QString(),
-             QString()},
-            {QStringLiteral("Unregister"), QString(), QString(), QString()}};
-        Mock(MockMain, QStringLiteral("AddObject"),
-             {QString::fromLatin1(AgentManagerPath),
-              QStringLiteral("org.freedesktop.NetworkManager.AgentManager"),
-              QVariant::fromValue(QVariantMap{}), QVariant::fromValue(methods)});
-    }
-
-    QString AddProfile(const TNmSettings& settings) {
-        return PathOf(Mock(SettingsPath, QStringLiteral("AddConnection"),
-                           {QVariant::fromValue(settings)}, QString::fromLatin1(SettingsInterface))
-                          .arguments()
-                          .value(0));
-    }
-
-    QString AddActive(const QString& profile, const QString& name, uint state) {
-        return Mock(MockMain, QStringLiteral("AddActiveConnection"),
-                    {QStringList{device_}, profile, QStringLiteral("/"), name, state})
-            .arguments()
-            .value(0)
-            .toString();
-    }
-
-    void SetProperty(const QString& path, const QString& interface, const QString& name,
-                     const QVariant& value) {
-        Mock(MockMain, QStringLiteral("SetProperty"),
-             {path, interface, name, QVariant::fromValue(QDBusVariant(value))});
-    }
-
-    void EmitSignal(const QString& path, const QString& interface, const QString& signature,
-                    const QVariantList& arguments) {
-        Mock(path, QStringLiteral("EmitSignal"),
-             {interface, QStringLiteral("StateChanged"), signature, arguments});
-    }
-
-    // The arguments of each call of a method of the mock's object at path.
-    std::vector<QVariantList> Calls(const QString& path, const QString& method) {
-        const QDBusMessage reply = Mock(path, QStringLiteral("GetMethodCalls"), {method});
-        std::vector<QVariantList> calls;
-        const auto log = reply.arguments().value(0).value<QDBusArgument>();
-        log.beginArray();
-        while (!log.atEnd()) {
-            qulonglong when = 0;
-            QVariantList arguments;
-            log.beginStructure();
-            log >> when >> arguments;
-            log.endStructure();
-            calls.push_back(arguments);
-        }
-        log.endArray();
-        return calls;
+        Stop();
     }
 
     // Asks our agent for secrets over the bus, as NetworkManager does: the secrets, or the name
@@ -350,7 +67,7 @@ protected:
         call.setArguments({QVariant::fromValue(TNmSettings{}),
                            QVariant::fromValue(QDBusObjectPath(profile)), setting, QStringList{},
                            flags});
-        const QDBusPendingCall pending = control_.asyncCall(call, 5000);
+        const QDBusPendingCall pending = Control().asyncCall(call, 5000);
         EXPECT_TRUE(WaitUntil([&] { return pending.isFinished(); }));
         const QDBusMessage reply = pending.reply();
         if (reply.type() != QDBusMessage::ReplyMessage)
@@ -376,40 +93,34 @@ protected:
         return 0;
     }
 
-    TTempFolder folder_;
-    QProcess bus_;
-    QProcess mock_;
-    QString address_;
-    QDBusConnection control_{QString()};
     QDBusConnection backendBus_{QString()};
-    QString device_;
     std::unique_ptr<TNetworkManagerDialUp> dialUp_;
 };
 
 TEST_F(NetworkManagerLine, EntriesAreTheProfilesOfTheKindsThatAreDialledInTheirOrder) {
-    AddProfile(Profile("T-DSL", "pppoe"));
-    AddProfile(Profile("LAN", "802-3-ethernet"));
-    TNmSettings oldDsl = Profile("Alt-DSL", "802-3-ethernet");
+    AddProfile(NmProfile("T-DSL", "pppoe"));
+    AddProfile(NmProfile("LAN", "802-3-ethernet"));
+    TNmSettings oldDsl = NmProfile("Alt-DSL", "802-3-ethernet");
     oldDsl["pppoe"] = {{"username", "kunde"}};
     AddProfile(oldDsl);
-    AddProfile(Profile("Heim-WLAN", "802-11-wireless"));
-    AddProfile(Profile("UMTS", "gsm"));
-    AddProfile(Profile("CDMA", "cdma"));
-    TNmSettings dun = Profile("Handy DFÜ", "bluetooth");
+    AddProfile(NmProfile("Heim-WLAN", "802-11-wireless"));
+    AddProfile(NmProfile("UMTS", "gsm"));
+    AddProfile(NmProfile("CDMA", "cdma"));
+    TNmSettings dun = NmProfile("Handy DFÜ", "bluetooth");
     dun["bluetooth"] = {{"type", "dun"}};
     AddProfile(dun);
-    TNmSettings pan = Profile("Handy PAN", "bluetooth");
+    TNmSettings pan = NmProfile("Handy PAN", "bluetooth");
     pan["bluetooth"] = {{"type", "panu"}};
     AddProfile(pan);
-    AddProfile(Profile("Firma VPN", "vpn"));
-    AddProfile(Profile("WireGuard", "wireguard"));
-    TNmSettings hotspot = Profile("Hotspot", "802-11-wireless");
+    AddProfile(NmProfile("Firma VPN", "vpn"));
+    AddProfile(NmProfile("WireGuard", "wireguard"));
+    TNmSettings hotspot = NmProfile("Hotspot", "802-11-wireless");
     hotspot["connection"]["metered"] = 1;
     AddProfile(hotspot);
-    TNmSettings cable = Profile("Kabel", "802-3-ethernet");
+    TNmSettings cable = NmProfile("Kabel", "802-3-ethernet");
     cable["connection"]["metered"] = 2;
     AddProfile(cable);
-    AddProfile(Profile("ADSL", "adsl"));
+    AddProfile(NmProfile("ADSL", "adsl"));
 
     const auto entries = dialUp_->Entries();
     ASSERT_TRUE(entries.has_value());
@@ -418,8 +129,8 @@ TEST_F(NetworkManagerLine, EntriesAreTheProfilesOfTheKindsThatAreDialledInTheirO
 }
 
 TEST_F(NetworkManagerLine, AnActivationOfADialledProfileShowsByNameUntilItIsConnected) {
-    const QString dsl = AddProfile(Profile("T-DSL", "pppoe"));
-    const QString lan = AddProfile(Profile("LAN", "802-3-ethernet"));
+    const QString dsl = AddProfile(NmProfile("T-DSL", "pppoe"));
+    const QString lan = AddProfile(NmProfile("LAN", "802-3-ethernet"));
     AddActive(lan, "lan0", nm::ActiveActivated);
     EXPECT_TRUE(Poll().empty());
 
@@ -451,17 +162,17 @@ class NetworkManagerEnd : public NetworkManagerLine,
                           public ::testing::WithParamInterface<TEndCase> {};
 
 TEST_P(NetworkManagerEnd, AFailureStaysListedWithItsCodeUntilHungUp) {
-    const QString dsl = AddProfile(Profile("T-DSL", "pppoe"));
+    const QString dsl = AddProfile(NmProfile("T-DSL", "pppoe"));
     const QString active = AddActive(dsl, "dsl0", nm::ActiveActivating);
     ASSERT_EQ(Poll().size(), 1u);
     const TConnectionHandle handle = HandleOf("T-DSL");
 
     // NetworkManager's way down, told in full before the next poll.
     if (GetParam().deviceReason)
-        EmitSignal(device_, DeviceInterface, "uuu",
+        EmitSignal(Device(), DeviceInterface, "uuu",
                    {nm::DeviceFailed, 50u, *GetParam().deviceReason});
     EmitSignal(active, ActiveInterface, "uu", {nm::ActiveDeactivated, GetParam().activeReason});
-    Mock(MockMain, "RemoveActiveConnection", {device_, active});
+    RemoveActive(active);
 
     if (GetParam().code == DialErrorNone) {
         EXPECT_TRUE(Poll().empty());
@@ -495,18 +206,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(NetworkManagerLine, AFailedDeviceTellsItsReasonWhenNoSignalDid) {
-    const QString dsl = AddProfile(Profile("T-DSL", "pppoe"));
+    const QString dsl = AddProfile(NmProfile("T-DSL", "pppoe"));
     const QString active = AddActive(dsl, "dsl0", nm::ActiveActivating);
     ASSERT_EQ(Poll().size(), 1u);
     SetProperty(
-        device_, DeviceInterface, "StateReason",
+        Device(), DeviceInterface, "StateReason",
         QVariant::fromValue(TStateReason{nm::DeviceFailed, nm::DeviceReasonModemNoCarrier}));
     SetProperty(NmPath, Nm, "ActiveConnections", QVariant::fromValue(QList<QDBusObjectPath>{}));
     EXPECT_EQ(Poll(), (std::vector<TSeen>{{"T-DSL", false, 678}}));
 }
 
 TEST_F(NetworkManagerLine, HangUpDeactivatesTheActivation) {
-    const QString dsl = AddProfile(Profile("T-DSL", "pppoe"));
+    const QString dsl = AddProfile(NmProfile("T-DSL", "pppoe"));
     const QString active = AddActive(dsl, "dsl0", nm::ActiveActivated);
     ASSERT_EQ(Poll(), (std::vector<TSeen>{{"T-DSL", true, 0}}));
 
@@ -524,10 +235,10 @@ TEST_F(NetworkManagerLine, HangUpDeactivatesTheActivation) {
 }
 
 TEST_F(NetworkManagerLine, DialActivatesTheProfileAndOurAgentGivesItsSecretsForThatDialOnly) {
-    TNmSettings dslSettings = Profile("T-DSL", "pppoe");
+    TNmSettings dslSettings = NmProfile("T-DSL", "pppoe");
     dslSettings["pppoe"] = {{"username", "gespeichert"}};
     const QString dsl = AddProfile(dslSettings);
-    const QString umts = AddProfile(Profile("UMTS", "gsm"));
+    const QString umts = AddProfile(NmProfile("UMTS", "gsm"));
     ASSERT_TRUE(dialUp_->Entries().has_value());
 
     dialUp_->Dial("t-dsl", "kunde", "Sesam öffne dich");
@@ -568,7 +279,7 @@ TEST_F(NetworkManagerLine, DialActivatesTheProfileAndOurAgentGivesItsSecretsForT
 }
 
 TEST_F(NetworkManagerLine, AVpnGetsItsPasswordAmongTheVpnSecrets) {
-    const QString vpn = AddProfile(Profile("Firma VPN", "vpn"));
+    const QString vpn = AddProfile(NmProfile("Firma VPN", "vpn"));
     dialUp_->Dial("Firma VPN", "", "Tunnel");
     ASSERT_TRUE(WaitUntil([&] { return !Calls(NmPath, "ActivateConnection").empty(); }));
 
@@ -582,7 +293,7 @@ TEST_F(NetworkManagerLine, AVpnGetsItsPasswordAmongTheVpnSecrets) {
 }
 
 TEST_F(NetworkManagerLine, SecretsRefusedOnceAreNotGivenAgainAndTheDialFailsWith691) {
-    const QString dsl = AddProfile(Profile("T-DSL", "pppoe"));
+    const QString dsl = AddProfile(NmProfile("T-DSL", "pppoe"));
     dialUp_->Dial("T-DSL", "kunde", "Tippfehler");
     ASSERT_TRUE(WaitUntil([&] { return !Poll().empty(); }));
     ASSERT_TRUE(std::holds_alternative<TNmSettings>(AskSecrets(dsl, "pppoe")));
@@ -590,25 +301,22 @@ TEST_F(NetworkManagerLine, SecretsRefusedOnceAreNotGivenAgainAndTheDialFailsWith
               "org.freedesktop.NetworkManager.SecretAgent.UserCanceled");
 
     // The activation the mock made for the dial; its end says no more than a dropped device.
-    const auto listed =
-        Mock(NmPath, "Get", {Nm, "ActiveConnections"}, "org.freedesktop.DBus.Properties");
-    const auto paths = qdbus_cast<QList<QDBusObjectPath>>(
-        listed.arguments().value(0).value<QDBusVariant>().variant());
+    const auto paths = ActiveConnectionPaths();
     ASSERT_EQ(paths.size(), 1);
     EmitSignal(paths[0].path(), ActiveInterface, "uu",
                {nm::ActiveDeactivated, nm::ReasonDeviceDisconnected});
-    Mock(MockMain, "RemoveActiveConnection", {device_, paths[0].path()});
+    RemoveActive(paths[0].path());
     EXPECT_EQ(Poll(), (std::vector<TSeen>{{"T-DSL", false, 691}}));
 }
 
 TEST_F(NetworkManagerLine, AVanishedNetworkManagerFailsEveryCallQuietly) {
-    const QString dsl = AddProfile(Profile("T-DSL", "pppoe"));
+    const QString dsl = AddProfile(NmProfile("T-DSL", "pppoe"));
     AddActive(dsl, "dsl0", nm::ActiveActivated);
     ASSERT_TRUE(dialUp_->Entries().has_value());
     ASSERT_EQ(Poll().size(), 1u);
     const TConnectionHandle handle = HandleOf("T-DSL");
 
-    StopNetworkManager();
+    ASSERT_TRUE(StopNetworkManager());
     EXPECT_FALSE(dialUp_->Entries().has_value());
     EXPECT_TRUE(Poll().empty());
     EXPECT_EQ(dialUp_->Status(handle).connected, false);
@@ -620,10 +328,10 @@ TEST_F(NetworkManagerLine, AVanishedNetworkManagerFailsEveryCallQuietly) {
 }
 
 TEST_F(NetworkManagerLine, TheFactoryTakesNetworkManagerWhereItRunsAndNothingElsewhere) {
-    AddProfile(Profile("T-DSL", "pppoe"));
+    AddProfile(NmProfile("T-DSL", "pppoe"));
     EXPECT_EQ(CreateDialUp({}, backendBus_)->Entries(), std::vector<std::string>{"T-DSL"});
 
-    StopNetworkManager();
+    ASSERT_TRUE(StopNetworkManager());
     EXPECT_FALSE(CreateDialUp({}, backendBus_)->Entries().has_value());
     EXPECT_FALSE(CreateDialUp(ParseDialUpChoice("nm"), backendBus_)->Entries().has_value());
 }

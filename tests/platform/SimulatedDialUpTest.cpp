@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <limits>
 #include <set>
 
 namespace kostolux {
@@ -328,6 +329,21 @@ TEST_F(SimulatedLine, ADialOfAnotherDiallerWithItsTimeConnectsByTheEntrysSeconds
     EXPECT_EQ(Poll(), (std::vector<TSeen>{{"T-Online", false, 0}, {"Fremd", true, 0}}));
     now = 1003;
     EXPECT_EQ(Poll(), (std::vector<TSeen>{{"T-Online", true, 0}, {"Fremd", true, 0}}));
+}
+
+// Found by fuzzing: the dial time plus the seconds overflowed and the far-future dial counted
+// as long due.
+TEST_F(SimulatedLine, ADialTimeNearTheLargestNumberIsNotDueYet) {
+    WriteEntries("T-Online\tconnect=2147483647\n");
+    const std::string far = "T-Online\tconnecting\t0\t9223372036854775000\n"
+                            "Fremd\tconnecting\t0\t9223372036854775807\n";
+    OthersWriteConnections(far);
+    EXPECT_EQ(Poll(), (std::vector<TSeen>{{"T-Online", false, 0}, {"Fremd", false, 0}}));
+    EXPECT_EQ(ConnectionsText(), far);
+
+    now = std::numeric_limits<std::int64_t>::max();
+    OthersWriteConnections("T-Online\tconnecting\t0\t0\n");
+    EXPECT_EQ(Poll(), (std::vector<TSeen>{{"T-Online", true, 0}}));
 }
 
 TEST(SimulatedHandles, AreStablePerNameWhateverTheLetterCase) {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "DialUpFactory.h"
 #include "FakeDialogs.h"
 #include "FrmMain.h"
 #include "FrmOptions.h"
@@ -50,6 +51,7 @@ protected:
         messages_ = messages.get();
         services.messages = std::move(messages);
         services.trayAvailable = [tray] { return tray; };
+        services.dialUp = CreateNoDialUp();
         program_ = std::make_unique<TKostolux>(ProgramPathsIn(folder_.Path()), std::move(args),
                                                std::move(services));
         ASSERT_TRUE(program_->StartUp());
@@ -210,6 +212,25 @@ TEST_F(Program, DoubleClickOnTheDisplayTogglesTheButtonAndIsSaved) {
     program_->Shutdown();
     EXPECT_TRUE(TIniFile(folder_.Path() / "kostolux.INI").ReadBool("Konfiguration", "Ausblenden",
                                                                      false));
+}
+
+TEST_F(Program, TheLogViewerOpensFromTheMenuOnTheLogInEffect) {
+    Start();
+    program_->FrmMain().BtnStartStop()->click();
+    Tick(2);
+    program_->FrmMain().BtnStartStop()->click();
+    QString caption;
+    bool trayMenuWhileOpen = true;
+    QTimer::singleShot(0, [&] {
+        QWidget* viewer = QApplication::activeModalWidget();
+        ASSERT_NE(viewer, nullptr);
+        caption = viewer->windowTitle();
+        trayMenuWhileOpen = program_->TrayIcon().PopupMenuAttached();
+        viewer->close();
+    });
+    program_->FrmMain().PopupMenu().MnuLogDatei()->trigger();
+    EXPECT_EQ(caption, "Logdatei anzeigen / kostolux.LOG");
+    EXPECT_FALSE(trayMenuWhileOpen);
 }
 
 TEST(TrayToolTip, IsCutToSixtyTwoCharacters) {

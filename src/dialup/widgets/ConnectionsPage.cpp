@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -100,8 +101,8 @@ void TConnectionsPage::Build(QWidget* area) {
 
     // The entry and its dialling and counting values
     auto* connections = LoweredPanel("PnlConnections", area);
-    auto* grid = Tight(new QGridLayout(connections), 5);
-    grid->setVerticalSpacing(1);
+    auto* grid = Tight(new QGridLayout(connections), 4);
+    grid->setVerticalSpacing(0);
     auto* lblConnections = NewLabel(QStringLiteral("Verbindungen"), "LblConnections", connections);
     cbxConnections_ = Named(new QComboBox(connections), "CbxConnections");
     auto* chooser = new QHBoxLayout;
@@ -144,26 +145,26 @@ void TConnectionsPage::Build(QWidget* area) {
     lead->addWidget(edtVorlaufZeit_);
     lead->addWidget(lblSeconds);
     lead->addStretch(1);
-    grid->setRowMinimumHeight(5, 3);
-    grid->addLayout(lead, 6, 0, 1, 2);
+    grid->addLayout(lead, 5, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     column->addWidget(connections);
 
     // Programs started with the connection
     auto* programs = LoweredPanel("PnlPrograms", area);
-    auto* lines = Tight(new QVBoxLayout(programs), 5);
+    auto* lines = Tight(new QVBoxLayout(programs), 4);
     auto* lblPrograms =
         NewLabel(QStringLiteral("Automatisch zu startende Programme"), "LblPrograms", programs);
     lines->addWidget(lblPrograms);
+    lines->setSpacing(1);
     auto* listRow = new QHBoxLayout;
     listRow->setSpacing(3);
     lbxPrograms_ = Named(new QListWidget(programs), "LbxPrograms");
     lbxPrograms_->setSelectionMode(QAbstractItemView::SingleSelection);
-    lbxPrograms_->setMinimumHeight(40);
+    lbxPrograms_->setMinimumHeight(36);
     listRow->addWidget(lbxPrograms_, 1);
     auto* buttons = new QVBoxLayout;
-    buttons->setSpacing(2);
+    buttons->setSpacing(0);
     btnAdd_ = NewToolButton("BtnAdd", QStringLiteral("+"), QStringLiteral("Hinzufügen"), programs);
     btnDelete_ =
         NewToolButton("BtnDelete", QStringLiteral("–"), QStringLiteral("Entfernen"), programs);
@@ -182,7 +183,7 @@ void TConnectionsPage::Build(QWidget* area) {
     lines->addLayout(parameters);
 
     auto* windowRow = new QHBoxLayout;
-    windowRow->setSpacing(4);
+    windowRow->setSpacing(6);
     lblWindow_ = NewLabel(QStringLiteral("Fenstermodus"), "LblWindow", programs);
     radWindowNormal_ = Named(new QRadioButton(QStringLiteral("normal"), programs), "RadWindowNormal");
     radWindowMin_ = Named(new QRadioButton(QStringLiteral("minimiert"), programs), "RadWindowMin");
@@ -199,27 +200,37 @@ void TConnectionsPage::Build(QWidget* area) {
     lines->addLayout(windowRow);
 
     auto* moment = LoweredPanel("PnlZeitpunkt", programs);
-    auto* momentRow = Tight(new QHBoxLayout(moment), 3);
-    momentRow->setSpacing(4);
+    auto* momentGrid = Tight(new QGridLayout(moment), 3);
+    momentGrid->setVerticalSpacing(0);
+    momentGrid->setHorizontalSpacing(6);
     lblZeitpunkt_ = NewLabel(QStringLiteral("Startzeitpunkt"), "LblZeitpunkt", moment);
     radDial_ = Named(new QRadioButton(QStringLiteral("beim Wählen"), moment), "RadDial");
     radConnected_ =
         Named(new QRadioButton(QStringLiteral("nach erfolgter"), moment), "RadConnected");
     lblRadConnected_ = NewLabel(QStringLiteral("Anmeldung"), "LblRadConnected", moment);
+    // Under the button's caption, as its second line.
+    const QStyle* style = radConnected_->style();
+    lblRadConnected_->setIndent(style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+                                style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing));
     startMoment_ = new QButtonGroup(this);
     startMoment_->addButton(radDial_, 0);
     startMoment_->addButton(radConnected_, 1);
-    momentRow->addWidget(lblZeitpunkt_);
-    momentRow->addWidget(radDial_);
-    momentRow->addWidget(radConnected_);
-    momentRow->addWidget(lblRadConnected_);
-    momentRow->addStretch(1);
+    momentGrid->addWidget(lblZeitpunkt_, 0, 0);
+    momentGrid->addWidget(radDial_, 0, 1);
+    momentGrid->addWidget(radConnected_, 0, 2);
+    momentGrid->addWidget(lblRadConnected_, 1, 2);
+    momentGrid->setColumnStretch(3, 1);
     lines->addWidget(moment);
 
     chkCloseApps_ = Named(
         new QCheckBox(QStringLiteral("Programm bei Verbindungsende schließen"), programs),
         "ChkCloseApps");
     lines->addWidget(chkCloseApps_);
+    // The page is as high as the dialog allows: the buttons get the height of their text.
+    for (QWidget* button : std::initializer_list<QWidget*>{
+             radWindowNormal_, radWindowMin_, radWindowMax_, radDial_, radConnected_,
+             chkCloseApps_})
+        button->setFixedHeight(16);
     column->addWidget(programs, 1);
 
     // Everything but the program details and BtnDelete simply follows the monitoring

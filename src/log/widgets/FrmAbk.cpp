@@ -41,8 +41,8 @@ TFrmAbk::TFrmAbk(QWidget* parent) : QWidget(parent, Qt::Tool) {
     for (const char* line : AbbreviationLines)
         lines << QString::fromUtf8(line);
     memo1_->setPlainText(lines.join(u'\n'));
-    memo1_->setGeometry((ClientWidth - MemoWidth) / 2, (ClientHeight - MemoHeight) / 2,
-                        MemoWidth, MemoHeight);
+    memo1_->setGeometry((ClientWidth - MemoWidth) / 2, (ClientHeight - MemoHeight) / 2, MemoWidth,
+                        MemoHeight);
 
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     if (screen)

@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace kostolux {
@@ -38,8 +37,7 @@ constexpr int FieldHeight = 20;
 constexpr int AllowanceFieldWidth = 40;
 constexpr int FontPixels = 11;
 // The grid's width in the window as first laid out: what the design widths are scaled to.
-constexpr int InitialGridWidth =
-    TFrmLog::InitialWidth - TFrmLog::ButtonColumnWidth - 3 * Margin;
+constexpr int InitialGridWidth = TFrmLog::InitialWidth - TFrmLog::ButtonColumnWidth - 3 * Margin;
 // Qt's mask: '0' an optional digit; '_' shows a position not filled in.
 constexpr const char* DateMask = "00.00.0000;_";
 
@@ -150,7 +148,9 @@ TFrmLog::TFrmLog(TLogViewerSetup setup, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TFrmLog::~TFrmLog() { SaveGeometry(); }
+TFrmLog::~TFrmLog() {
+    SaveGeometry();
+}
 
 QWidget* TFrmLog::BuildButtonColumn() {
     auto* column = new QWidget(this);
@@ -181,9 +181,8 @@ QWidget* TFrmLog::BuildButtonColumn() {
         mnuLogFiles_->popup(btnChangeLog_->mapToGlobal(QPoint(Margin, btnChangeLog_->height())));
     });
     connect(btnAbk_, &QPushButton::clicked, this, &TFrmLog::BtnAbkClick);
-    connect(btnMark_, &QPushButton::clicked, this, [this] {
-        mnuMark_->popup(btnMark_->mapToGlobal(QPoint(Margin, btnMark_->height())));
-    });
+    connect(btnMark_, &QPushButton::clicked, this,
+            [this] { mnuMark_->popup(btnMark_->mapToGlobal(QPoint(Margin, btnMark_->height()))); });
     connect(btnLoesch_, &QPushButton::clicked, this, &TFrmLog::BtnLoeschClick);
     connect(btnDrucken_, &QPushButton::clicked, this, &TFrmLog::BtnDruckenClick);
     connect(btnClipBrd_, &QPushButton::clicked, this, &TFrmLog::BtnClipBrdClick);
@@ -299,10 +298,9 @@ void TFrmLog::LoadGeometry() {
            ini.ReadInteger(LogGeometrySection, LogHeightKey, height()));
     QHeaderView* columns = grid_->horizontalHeader();
     for (int column = 0; column < LogColumnCount; ++column)
-        columns->resizeSection(column,
-                               std::max(0, ini.ReadInteger(LogGeometrySection,
-                                                           LogColumnWidthKey(column),
-                                                           columns->sectionSize(column))));
+        columns->resizeSection(
+            column, std::max(0, ini.ReadInteger(LogGeometrySection, LogColumnWidthKey(column),
+                                                columns->sectionSize(column))));
 }
 
 void TFrmLog::SaveGeometry() {
@@ -348,7 +346,9 @@ bool TFrmLog::LoadLog() {
     return true;
 }
 
-const TLogDocument& TFrmLog::Document() const { return *model_->Document(); }
+const TLogDocument& TFrmLog::Document() const {
+    return *model_->Document();
+}
 
 void TFrmLog::ScrollAfterLoad() {
     // The number of visible rows is known only once the window is laid out.
@@ -443,14 +443,15 @@ void TFrmLog::ShowSummaryFields(const TSummaryFields& fields) {
     SetField(edtDDM_, fields.dDM);
 }
 
-TDate TFrmLog::Today() const { return DecodeDate(setup_.clock.Now()); }
+TDate TFrmLog::Today() const {
+    return DecodeDate(setup_.clock.Now());
+}
 
 void TFrmLog::MarkDateRange() {
     if (!model_->Document())
         return;
-    const TDateRangeMarking marking =
-        kostolux::MarkDateRange(Document(), FieldText(edtDatumVon_), FieldText(edtDatumBis_),
-                                Today().year);
+    const TDateRangeMarking marking = kostolux::MarkDateRange(
+        Document(), FieldText(edtDatumVon_), FieldText(edtDatumBis_), Today().year);
     if (marking.Failed()) {
         setup_.messages.Error(marking.error);
         return;
@@ -462,8 +463,8 @@ void TFrmLog::MarkDateRange() {
 void TFrmLog::MarkPeriod(TMarkPeriod period) {
     if (!model_->Document())
         return;
-    const TPeriodMarking marking = kostolux::MarkPeriod(
-        Document(), period, Today(), BillingDayFromText(setup_.billingDayText));
+    const TPeriodMarking marking = kostolux::MarkPeriod(Document(), period, Today(),
+                                                        BillingDayFromText(setup_.billingDayText));
     if (marking.von)
         SetField(edtDatumVon_, *marking.von);
     if (marking.bis)
@@ -474,11 +475,13 @@ void TFrmLog::MarkPeriod(TMarkPeriod period) {
     }
     MarkRows(marking.marking.block);
     if (period != TMarkPeriod::All)
-        ApplyTopRow(TopRowAfterPeriodMarking(Document(), marking.marking.block,
-                                             grid_->VisibleRowCount()));
+        ApplyTopRow(
+            TopRowAfterPeriodMarking(Document(), marking.marking.block, grid_->VisibleRowCount()));
 }
 
-void TFrmLog::BtnBilanzoClick() { setup_.messages.Information(BilanzoNote); }
+void TFrmLog::BtnBilanzoClick() {
+    setup_.messages.Information(BilanzoNote);
+}
 
 void TFrmLog::ViewLogFileClick(const std::string& baseName) {
     viewedLogFile_ = setup_.log.ProgramFolder() / (baseName + ".LOG");
@@ -553,8 +556,8 @@ void TFrmLog::done(int result) {
 }
 
 bool TFrmLog::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == edtDatumVon_ || watched == edtDatumBis_) &&
-        event->type() == QEvent::FocusOut && !closing_) {
+    if ((watched == edtDatumVon_ || watched == edtDatumBis_) && event->type() == QEvent::FocusOut &&
+        !closing_) {
         // Leaving the field for another control of the viewer, not for another window (a
         // message box of the marking itself, a menu).
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

@@ -13,7 +13,6 @@
 
 #include <QDialog>
 #include <QPointer>
-
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -31,18 +30,18 @@ class TLogTableModel;
 
 // What the log viewer takes from the program when it opens.
 struct TLogViewerSetup final {
-    TConnectionLog& log;   // the file in effect, the other log files, LogEnabled
-    IMessages& messages;   // every message box of the viewer
-    const IClock& clock;   // today, for the marking menu
-    std::filesystem::path iniFile; // window geometry, section "Fenster"
-    bool countRunning = false;     // a count ran when the viewer opened: no deleting
-    std::string billingDayText;    // EdtCPTag
-    std::string gridHeightText;    // EdtGridHeight
+    TConnectionLog& log;             // the file in effect, the other log files, LogEnabled
+    IMessages& messages;             // every message box of the viewer
+    const IClock& clock;             // today, for the marking menu
+    std::filesystem::path iniFile{}; // window geometry, section "Fenster"
+    bool countRunning = false;       // a count ran when the viewer opened: no deleting
+    std::string billingDayText{};    // EdtCPTag
+    std::string gridHeightText{};    // EdtGridHeight
     int cityPlusAllowance = 0;
     int cityPlusUsed = 0;
     int tOnlineUsed = 0;
-    TChoosePrinter choosePrinter;  // empty: the print dialog
-    TDeleteStepHook deleteHook;    // empty in the program; tests make steps fail
+    TChoosePrinter choosePrinter{}; // empty: the print dialog
+    TDeleteStepHook deleteHook{};   // empty in the program; tests make steps fail
 };
 
 // "Logdatei anzeigen": one log file in a ten-column grid with the summary of the marked

@@ -69,7 +69,9 @@ TFrmNewFile::TFrmNewFile(QWidget* parent)
     }
 }
 
-std::string TFrmNewFile::Name() const { return edtName_->text().toStdString(); }
+std::string TFrmNewFile::Name() const {
+    return edtName_->text().toStdString();
+}
 
 bool TFrmNewFile::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edtName_ && event->type() == QEvent::KeyPress &&

@@ -4,7 +4,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-
 #include <algorithm>
 
 namespace kostolux {
@@ -36,15 +35,26 @@ TLogGrid::TLogGrid(QWidget* parent) : QTableView(parent) {
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-void TLogGrid::SetRowHeight(int height) { verticalHeader()->setDefaultSectionSize(height); }
+void TLogGrid::SetRowHeight(int height) {
+    verticalHeader()->setDefaultSectionSize(height);
+}
 
-int TLogGrid::RowHeight() const { return verticalHeader()->defaultSectionSize(); }
+int TLogGrid::RowHeight() const {
+    return verticalHeader()->defaultSectionSize();
+}
 
 int TLogGrid::VisibleRowCount() const {
     return std::max(0, viewport()->height() / std::max(1, RowHeight()));
 }
 
-int TLogGrid::TopRow() const { return rowAt(0); }
+int TLogGrid::TopRow() const {
+    // Scrolled to the end, the view aligns the last row with the bottom edge and leaves a
+    // sliver of the row above at the top edge; the top row is the first one in full view.
+    const int row = rowAt(0);
+    if (row >= 0 && rowViewportPosition(row) < 0 && row + 1 < model()->rowCount())
+        return row + 1;
+    return row;
+}
 
 void TLogGrid::SetTopRow(int row) {
     if (model() && row >= 0 && row < model()->rowCount())
@@ -59,11 +69,10 @@ void TLogGrid::HideHeaderRow() {
 void TLogGrid::selectAll() {
     if (!model() || model()->rowCount() < 2)
         return;
-    const QItemSelection entries(model()->index(1, 0),
-                                 model()->index(model()->rowCount() - 1,
-                                                model()->columnCount() - 1));
-    selectionModel()->select(entries, QItemSelectionModel::ClearAndSelect |
-                                          QItemSelectionModel::Rows);
+    const QItemSelection entries(
+        model()->index(1, 0), model()->index(model()->rowCount() - 1, model()->columnCount() - 1));
+    selectionModel()->select(entries,
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TLogGrid::mouseReleaseEvent(QMouseEvent* event) {

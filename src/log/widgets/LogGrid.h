@@ -17,6 +17,7 @@ public:
     int RowHeight() const;
     // Rows that fit whole into the visible area below the header.
     int VisibleRowCount() const;
+    // The first row in full view, or -1 in an empty grid.
     int TopRow() const;
     void SetTopRow(int row);
     // Hides the header line's row again after the model was reset.

@@ -4,7 +4,6 @@
 #include "LogDocument.h"
 
 #include <QAbstractTableModel>
-
 #include <optional>
 
 namespace kostolux {

@@ -4,7 +4,6 @@
 #include "ViewerRig.h"
 
 #include <QPushButton>
-
 #include <filesystem>
 
 namespace kostolux {

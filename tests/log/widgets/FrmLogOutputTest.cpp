@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
-
 #include <cmath>
 #include <cstdlib>
 #include <regex>
@@ -66,8 +65,7 @@ std::vector<TPdfPage> ReadPdfWords(const std::filesystem::path& pdf, std::string
         const std::smatch& m = *it;
         if (m[1].matched) {
             if (!pages.empty())
-                pages.back().push_back(
-                    TWord{std::stod(m[1]), std::stod(m[2]), Unescape(m[3])});
+                pages.back().push_back(TWord{std::stod(m[1]), std::stod(m[2]), Unescape(m[3])});
         } else {
             pages.emplace_back();
         }
@@ -89,10 +87,10 @@ public:
     explicit TJobCountingPrinter(std::vector<int>& jobCopies)
         : QPrinter(QPrinter::HighResolution), jobCopies_(jobCopies) {}
 
-protected:
-    void initPainter(QPainter* painter) const override {
+    // A painter asks for the engine once as it begins.
+    QPaintEngine* paintEngine() const override {
         jobCopies_.push_back(copyCount());
-        QPrinter::initPainter(painter);
+        return QPrinter::paintEngine();
     }
 
 private:
@@ -147,13 +145,11 @@ TEST_F(FrmLogOutputTest, PrintedTextsStandWhereTheLayoutPutsThem) {
             const std::string word = FirstWord(text.text);
             const double x = text.x * PointsPerUnit;
             const double y = text.y * PointsPerUnit;
-            const bool found =
-                std::any_of(pages[p].begin(), pages[p].end(), [&](const TWord& w) {
-                    return w.text == word && std::abs(w.x - x) < Tolerance &&
-                           std::abs(w.y - y) < Tolerance;
-                });
-            EXPECT_TRUE(found) << "page " << p + 1 << ": \"" << word << "\" at " << x << ", "
-                               << y;
+            const bool found = std::any_of(pages[p].begin(), pages[p].end(), [&](const TWord& w) {
+                return w.text == word && std::abs(w.x - x) < Tolerance &&
+                       std::abs(w.y - y) < Tolerance;
+            });
+            EXPECT_TRUE(found) << "page " << p + 1 << ": \"" << word << "\" at " << x << ", " << y;
             ++checked;
         }
     }
@@ -226,9 +222,8 @@ TEST_F(FrmLogOutputTest, ClipboardGetsTheHeaderAndTheMarkedRows) {
 
     viewer->MarkRows({2, 3});
     viewer->BtnClipBrd()->click();
-    EXPECT_EQ(clipboard->text().toStdString(), std::string(LogHeader) + "\r\n" +
-                                                   EntryText(second) + "\r\n" +
-                                                   EntryText(unnamed) + " \r\n");
+    EXPECT_EQ(clipboard->text().toStdString(), std::string(LogHeader) + "\r\n" + EntryText(second) +
+                                                   "\r\n" + EntryText(unnamed) + " \r\n");
 
     viewer->MarkRows(NothingMarked(viewer->Document()));
     viewer->BtnClipBrd()->click();

@@ -60,15 +60,14 @@ TEST_F(FrmLogTest, ModelCutsTheTenCellsAndTheHeaderLineShowsAsHeader) {
     const TLogTableModel& model = *viewer->Model();
     ASSERT_EQ(model.rowCount(), 3) << "the open head of a running count is no row";
     ASSERT_EQ(model.columnCount(), LogColumnCount);
-    const std::vector<std::string> row1{"Mo.",      "15.11.1999", "22:01:13", "22:05:43",
-                                        "00:04:30", "C",          "M",        "  2",
-                                        "  0,24",   "Provider"};
-    const std::vector<std::string> row2{"Di.",      "16.11.1999", "10:00:00", "11:00:00",
-                                        "01:00:00", "C",          "M",        " 10",
-                                        "  1,20",   "Ein sehr langer Verb"};
-    const std::vector<std::string> header{"WT:",      "Datum:    ", "Login:  ", "Logout: ",
-                                          "Dauer:  ", "Z",          "T",        "TE:",
-                                          "DM:   ",   "Verbindung:"};
+    const std::vector<std::string> row1{"Mo.", "15.11.1999", "22:01:13", "22:05:43", "00:04:30",
+                                        "C",   "M",          "  2",      "  0,24",   "Provider"};
+    const std::vector<std::string> row2{
+        "Di.", "16.11.1999", "10:00:00", "11:00:00", "01:00:00",
+        "C",   "M",          " 10",      "  1,20",   "Ein sehr langer Verb"};
+    const std::vector<std::string> header{
+        "WT:", "Datum:    ", "Login:  ", "Logout: ", "Dauer:  ",
+        "Z",   "T",          "TE:",      "DM:   ",   "Verbindung:"};
     for (int column = 0; column < LogColumnCount; ++column) {
         const auto c = static_cast<std::size_t>(column);
         EXPECT_EQ(Cell(*viewer, 1, column), row1[c]) << column;
@@ -176,8 +175,7 @@ TEST_F(FrmLogTest, WindowStartsAtItsDesignSizeWithTheColumnsScaledToTheGrid) {
     EXPECT_EQ(viewer->minimumSize(), QSize(LogViewerMinWidth, LogViewerMinHeight));
     viewer->show();
     Settle();
-    const std::array<int, LogColumnCount> widths =
-        ScaledColumnWidths(viewer->GridLog()->width());
+    const std::array<int, LogColumnCount> widths = ScaledColumnWidths(viewer->GridLog()->width());
     for (int column = 0; column < LogColumnCount; ++column)
         EXPECT_EQ(viewer->GridLog()->columnWidth(column), widths[static_cast<size_t>(column)]);
     EXPECT_EQ(viewer->BtnOK()->parentWidget()->width(), TFrmLog::ButtonColumnWidth);
@@ -221,6 +219,9 @@ TEST_F(FrmLogTest, LongLogOpensWithItsLastEntriesInView) {
     ASSERT_GT(grid.VisibleRowCount(), 2);
     EXPECT_EQ(grid.TopRow(), 201 - grid.VisibleRowCount());
     EXPECT_EQ(grid.rowAt(grid.viewport()->height() - 1), 200);
+    EXPECT_LE(grid.visualRect(viewer->Model()->index(200, 0)).bottom(),
+              grid.viewport()->height() - 1)
+        << "the last entry in full view";
 }
 
 TEST_F(FrmLogTest, LargeLogOpensWithEveryEntryMarked) {
@@ -245,8 +246,8 @@ TEST_F(FrmLogTest, LargeLogOpensWithEveryEntryMarked) {
 class FrmLogSelectionTest : public FrmLogTest {
 protected:
     void SetUp() override {
-        UseLog(LogWithEntriesOn({"01.10.1999", "09.11.1999", "10.11.1999", "15.11.1999",
-                                 "16.11.1999", "17.11.1999"}));
+        UseLog(LogWithEntriesOn(
+            {"01.10.1999", "09.11.1999", "10.11.1999", "15.11.1999", "16.11.1999", "17.11.1999"}));
         viewer = Open();
         viewer->show();
         Settle();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The new log file dialog and "Neue Logdatei &erstellen...".
 #include "FrmNewFile.h"
+
 #include "ViewerRig.h"
 
 #include <QLineEdit>
@@ -19,7 +20,10 @@ TEST(FrmNewFileTest, OnlyDigitsAndLettersCanBeTyped) {
     EXPECT_TRUE(dialog.BtnOK()->isDefault());
     EXPECT_EQ(dialog.BtnCancel()->text().toStdString(), "&Abbrechen");
 
-    QTest::keyClicks(dialog.EdtName(), QString::fromUtf8("Neu 2.ü/x\\-_Ö"));
+    // Typed as a keyboard would: umlauts carry their text, not an ASCII key.
+    for (const QChar ch : QString::fromUtf8("Neu 2.ü/x\\-_Ö"))
+        QTest::sendKeyEvent(QTest::Click, dialog.EdtName(), Qt::Key_unknown, QString(ch),
+                            Qt::NoModifier);
     EXPECT_EQ(dialog.Name(), "Neu2x");
     QTest::keyClick(dialog.EdtName(), Qt::Key_Backspace);
     EXPECT_EQ(dialog.Name(), "Neu2");
@@ -87,11 +91,11 @@ TEST_P(MnuNewLogUnchangedTest, LeavesTheLogFileInEffect) {
               1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MnuNewLogUnchangedTest,
-    ::testing::Values(TNoNewFileCase{"cancelled", QDialog::Rejected, "Neu"},
-                      TNoNewFileCase{"empty name", QDialog::Accepted, ""},
-                      TNoNewFileCase{"no file name in it", QDialog::Accepted, ".."}));
+INSTANTIATE_TEST_SUITE_P(Cases, MnuNewLogUnchangedTest,
+                         ::testing::Values(TNoNewFileCase{"cancelled", QDialog::Rejected, "Neu"},
+                                           TNoNewFileCase{"empty name", QDialog::Accepted, ""},
+                                           TNoNewFileCase{"no file name in it", QDialog::Accepted,
+                                                          ".."}));
 
 } // namespace
 } // namespace kostolux

@@ -16,7 +16,6 @@
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
-
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,0 +1,367 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// NetworkManager played by python3-dbusmock's template on a private dbus-daemon of the test's
+// own, with a connection for the test's side of the bus. Needs the application object.
+
+#include "TempFolder.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/prctl.h>
+#include <vector>
+
+namespace kostolux::test {
+
+// A method for the mock's AddObject: name, in and out signature, Python code.
+struct TMockMethod {
+    QString name;
+    QString in;
+    QString out;
+    QString code;
+};
+
+// A device's StateReason: (state, reason).
+struct TStateReason {
+    uint state = 0;
+    uint reason = 0;
+};
+
+inline QDBusArgument& operator<<(QDBusArgument& argument, const TMockMethod& method) {
+    argument.beginStructure();
+    argument << method.name << method.in << method.out << method.code;
+    argument.endStructure();
+    return argument;
+}
+
+inline const QDBusArgument& operator>>(const QDBusArgument& argument, TMockMethod& method) {
+    argument.beginStructure();
+    argument >> method.name >> method.in >> method.out >> method.code;
+    argument.endStructure();
+    return argument;
+}
+
+inline QDBusArgument& operator<<(QDBusArgument& argument, const TStateReason& value) {
+    argument.beginStructure();
+    argument << value.state << value.reason;
+    argument.endStructure();
+    return argument;
+}
+
+inline const QDBusArgument& operator>>(const QDBusArgument& argument, TStateReason& value) {
+    argument.beginStructure();
+    argument >> value.state >> value.reason;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace kostolux::test
+
+Q_DECLARE_METATYPE(kostolux::test::TMockMethod)
+Q_DECLARE_METATYPE(kostolux::test::TStateReason)
+
+namespace kostolux::test {
+
+using TNmSettings = QMap<QString, QVariantMap>;
+using TNmStringMap = QMap<QString, QString>;
+
+inline constexpr auto Nm = "org.freedesktop.NetworkManager";
+inline constexpr auto NmPath = "/org/freedesktop/NetworkManager";
+inline constexpr auto SettingsPath = "/org/freedesktop/NetworkManager/Settings";
+inline constexpr auto SettingsInterface = "org.freedesktop.NetworkManager.Settings";
+inline constexpr auto ProfileInterface = "org.freedesktop.NetworkManager.Settings.Connection";
+inline constexpr auto ActiveInterface = "org.freedesktop.NetworkManager.Connection.Active";
+inline constexpr auto DeviceInterface = "org.freedesktop.NetworkManager.Device";
+inline constexpr auto AgentManagerPath = "/org/freedesktop/NetworkManager/AgentManager";
+inline constexpr auto AgentInterface = "org.freedesktop.NetworkManager.SecretAgent";
+inline constexpr auto MockInterface = "org.freedesktop.DBus.Mock";
+inline constexpr auto MockMain = "/org/freedesktop"; // the template's own methods live here
+inline constexpr auto BusDaemon = "/usr/bin/dbus-daemon";
+// Debian's own Python: another python3 may come first on PATH without dbusmock.
+inline constexpr auto DebianPython = "/usr/bin/python3";
+
+inline void RegisterNetworkManagerMockTypes() {
+    static const bool registered = [] {
+        qDBusRegisterMetaType<TNmSettings>();
+        qDBusRegisterMetaType<TNmStringMap>();
+        qDBusRegisterMetaType<TMockMethod>();
+        qDBusRegisterMetaType<QList<TMockMethod>>();
+        qDBusRegisterMetaType<TStateReason>();
+        return true;
+    }();
+    (void)registered;
+}
+
+// Runs the event loop until the condition holds, for at most timeoutMs.
+inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+inline void Pump(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+inline QString PathOf(const QVariant& value) {
+    if (value.metaType() == QMetaType::fromType<QDBusObjectPath>())
+        return value.value<QDBusObjectPath>().path();
+    return value.toString();
+}
+
+// A connection profile with its id and type.
+inline TNmSettings NmProfile(const QString& id, const QString& type) {
+    TNmSettings settings;
+    settings[QStringLiteral("connection")] = {{QStringLiteral("id"), id},
+                                              {QStringLiteral("type"), type}};
+    return settings;
+}
+
+class TNetworkManagerMock {
+public:
+    explicit TNetworkManagerMock(QString connectionName = QStringLiteral("kostolux-control"))
+        : connectionName_(std::move(connectionName)) {}
+    ~TNetworkManagerMock() { Stop(); }
+    TNetworkManagerMock(const TNetworkManagerMock&) = delete;
+    TNetworkManagerMock& operator=(const TNetworkManagerMock&) = delete;
+
+    // The bus, NetworkManager with one modem device and an agent manager; false with
+    // StartError() telling why.
+    bool Start() {
+        RegisterNetworkManagerMockTypes();
+        if (!QFile::exists(BusDaemon))
+            return Fail("needs the Debian package dbus-daemon");
+        if (!QFile::exists(DebianPython))
+            return Fail("needs Debian's python3");
+        StartBus();
+        if (address_.isEmpty())
+            return Fail("dbus-daemon gave no address: " + ReadBytes(folder_.Path() / "bus.err"));
+        control_ = QDBusConnection::connectToBus(address_, connectionName_);
+        if (!control_.isConnected())
+            return Fail("no connection to the private bus");
+        StartNetworkManager();
+        if (!NetworkManagerOwned())
+            return Fail("python3-dbusmock did not come up: " +
+                        ReadBytes(folder_.Path() / "mock.err"));
+        device_ = Mock(MockMain, QStringLiteral("AddEthernetDevice"),
+                       {QStringLiteral("modem0"), QStringLiteral("ttyUSB0"), 30})
+                      .arguments()
+                      .value(0)
+                      .toString();
+        AddAgentManager();
+        return !device_.isEmpty() || Fail("the mock made no device");
+    }
+
+    void Stop() {
+        control_ = QDBusConnection(QString());
+        QDBusConnection::disconnectFromBus(connectionName_);
+        Stop(mock_);
+        Stop(bus_);
+    }
+
+    const std::string& StartError() const { return error_; }
+    // For the connections of the code under test.
+    const QString& Address() const { return address_; }
+    QDBusConnection& Control() { return control_; }
+    // The modem device the activations run on.
+    const QString& Device() const { return device_; }
+
+    bool NetworkManagerOwned() {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+        call.setArguments({QString::fromLatin1(Nm)});
+        const QDBusMessage reply = control_.call(call, QDBus::Block, 2000);
+        return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
+    }
+
+    // NetworkManager vanishes from the bus; true once its name is gone.
+    bool StopNetworkManager() {
+        mock_.kill();
+        mock_.waitForFinished(5000);
+        return WaitUntil([this] { return !NetworkManagerOwned(); });
+    }
+
+    QDBusMessage Mock(const QString& path, const QString& method, const QVariantList& arguments,
+                      const QString& interface = QString::fromLatin1(MockInterface)) {
+        QDBusMessage call = QDBusMessage::createMethodCall(Nm, path, interface, method);
+        call.setArguments(arguments);
+        QDBusMessage reply = control_.call(call, QDBus::Block, 5000);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+            << method.toStdString() << ": " << reply.errorMessage().toStdString();
+        return reply;
+    }
+
+    QString AddProfile(const TNmSettings& settings) {
+        return PathOf(Mock(SettingsPath, QStringLiteral("AddConnection"),
+                           {QVariant::fromValue(settings)}, QString::fromLatin1(SettingsInterface))
+                          .arguments()
+                          .value(0));
+    }
+
+    QString AddActive(const QString& profile, const QString& name, uint state) {
+        return Mock(MockMain, QStringLiteral("AddActiveConnection"),
+                    {QStringList{device_}, profile, QStringLiteral("/"), name, state})
+            .arguments()
+            .value(0)
+            .toString();
+    }
+
+    void RemoveActive(const QString& active) {
+        Mock(MockMain, QStringLiteral("RemoveActiveConnection"), {device_, active});
+    }
+
+    void SetProperty(const QString& path, const QString& interface, const QString& name,
+                     const QVariant& value) {
+        Mock(MockMain, QStringLiteral("SetProperty"),
+             {path, interface, name, QVariant::fromValue(QDBusVariant(value))});
+    }
+
+    void EmitSignal(const QString& path, const QString& interface, const QString& signature,
+                    const QVariantList& arguments) {
+        Mock(path, QStringLiteral("EmitSignal"),
+             {interface, QStringLiteral("StateChanged"), signature, arguments});
+    }
+
+    // The arguments of each call of a method of the mock's object at path.
+    std::vector<QVariantList> Calls(const QString& path, const QString& method) {
+        const QDBusMessage reply = Mock(path, QStringLiteral("GetMethodCalls"), {method});
+        std::vector<QVariantList> calls;
+        const auto log = reply.arguments().value(0).value<QDBusArgument>();
+        log.beginArray();
+        while (!log.atEnd()) {
+            qulonglong when = 0;
+            QVariantList arguments;
+            log.beginStructure();
+            log >> when >> arguments;
+            log.endStructure();
+            calls.push_back(arguments);
+        }
+        log.endArray();
+        return calls;
+    }
+
+    // The active connections NetworkManager lists now.
+    QList<QDBusObjectPath> ActiveConnectionPaths() {
+        const QDBusMessage listed =
+            Mock(NmPath, QStringLiteral("Get"), {QString::fromLatin1(Nm), "ActiveConnections"},
+                 QStringLiteral("org.freedesktop.DBus.Properties"));
+        return qdbus_cast<QList<QDBusObjectPath>>(
+            listed.arguments().value(0).value<QDBusVariant>().variant());
+    }
+
+private:
+    bool Fail(const std::string& why) {
+        error_ = why;
+        return false;
+    }
+
+    // A test killed from outside (a timeout) must not leave its bus and mock behind.
+    static void DieWithTheTest(QProcess& process) {
+        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    }
+
+    static void Stop(QProcess& process) {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(3000)) {
+            process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+
+    void StartBus() {
+        const QString config = QString::fromStdString((folder_.Path() / "bus.conf").string());
+        const std::string socket = (folder_.Path() / "bus.socket").string();
+        WriteBytes(config.toStdString(),
+                   "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus "
+                   "Configuration 1.0//EN\"\n"
+                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig>\n"
+                   "  <type>session</type>\n"
+                   "  <listen>unix:path=" +
+                       socket +
+                       "</listen>\n"
+                       "  <auth>EXTERNAL</auth>\n"
+                       "  <policy context=\"default\">\n"
+                       "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                       "    <allow eavesdrop=\"true\"/>\n"
+                       "    <allow own=\"*\"/>\n"
+                       "  </policy>\n"
+                       "</busconfig>\n");
+        DieWithTheTest(bus_);
+        bus_.setStandardErrorFile(QString::fromStdString((folder_.Path() / "bus.err").string()));
+        bus_.start(BusDaemon, {QStringLiteral("--config-file=") + config,
+                               QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        if (!bus_.waitForStarted(5000))
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        while (!bus_.canReadLine() && clock.elapsed() < 5000)
+            bus_.waitForReadyRead(100);
+        address_ = QString::fromUtf8(bus_.readLine()).trimmed();
+    }
+
+    void StartNetworkManager() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address_);
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        environment.remove(QStringLiteral("PYTHONPATH"));
+        environment.remove(QStringLiteral("PYTHONHOME"));
+        mock_.setProcessEnvironment(environment);
+        DieWithTheTest(mock_);
+        mock_.setStandardOutputFile(QString::fromStdString((folder_.Path() / "mock.log").string()));
+        mock_.setStandardErrorFile(QString::fromStdString((folder_.Path() / "mock.err").string()));
+        mock_.start(DebianPython, {QStringLiteral("-m"), QStringLiteral("dbusmock"),
+                                   QStringLiteral("--template"), QStringLiteral("networkmanager")});
+        mock_.waitForStarted(5000);
+        WaitUntil([this] { return NetworkManagerOwned(); });
+    }
+
+    // NetworkManager's agent manager is not part of the template.
+    void AddAgentManager() {
+        const QList<TMockMethod> methods = {
+            {QStringLiteral("Register"), QStringLiteral("s"), QString(), QString()},
+            {QStringLiteral("RegisterWithCapabilities"), QStringLiteral("su"), QString(),
+             QString()},
+            {QStringLiteral("Unregister"), QString(), QString(), QString()}};
+        Mock(MockMain, QStringLiteral("AddObject"),
+             {QString::fromLatin1(AgentManagerPath),
+              QStringLiteral("org.freedesktop.NetworkManager.AgentManager"),
+              QVariant::fromValue(QVariantMap{}), QVariant::fromValue(methods)});
+    }
+
+    QString connectionName_;
+    TTempFolder folder_;
+    QProcess bus_;
+    QProcess mock_;
+    QString address_;
+    QDBusConnection control_{QString()};
+    QString device_;
+    std::string error_;
+};
+
+} // namespace kostolux::test
