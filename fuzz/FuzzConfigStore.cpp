@@ -30,16 +30,20 @@ struct TRun final {
     TConfigStore store;
 };
 
-// Every setting the store loads, for comparing two runs. The writer turns CR into a blank
-// (a documented loss), so a CR left inside a value compares as a blank.
+// The writer turns CR into a blank (a documented loss), so a CR left inside a value compares
+// as a blank.
+std::string AsWritten(std::string text) {
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    return text;
+}
+
+// Every setting the store loads, for comparing two runs.
 std::vector<std::string> Snapshot(const TRun& run) {
     std::vector<std::string> out;
     for (int i = 0; i <= static_cast<int>(TCtl::RadDarstellung); ++i) {
         const auto ctl = static_cast<TCtl>(i);
-        std::string text = run.controls.Text(ctl);
-        std::replace(text.begin(), text.end(), '\r', ' ');
         out.push_back(std::to_string(i) + (run.controls.Checked(ctl) ? " checked" : "") +
-                      " text [" + text + "] index " + std::to_string(run.controls.ItemIndex(ctl)) +
+                      " text [" + AsWritten(run.controls.Text(ctl)) + "] index " + std::to_string(run.controls.ItemIndex(ctl)) +
                       (run.controls.Enabled(ctl) ? "" : " disabled"));
     }
     out.push_back("window " + std::to_string(run.controls.WindowLeft()) + "/" +
@@ -47,7 +51,7 @@ std::vector<std::string> Snapshot(const TRun& run) {
     out.push_back("counters " + std::to_string(run.rig.counter.CityPlusUsed()) + " " +
                   std::to_string(run.rig.counter.TOnlineUsed()) + " allowance " +
                   std::to_string(run.store.CityPlusAllowance()));
-    out.push_back("log " + run.rig.log.LogFileName());
+    out.push_back("log " + AsWritten(run.rig.log.LogFileName()));
     return out;
 }
 

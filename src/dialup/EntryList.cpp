@@ -103,7 +103,9 @@ std::optional<TProfileFacts> TEntryList::FindProfileFacts(const std::string& ent
     TProfileFacts facts;
     facts.zoneIndex = NumberIn(profile.Field(pfZoneIndex), 0, 13).value_or(0);
     facts.leadSeconds = NumberIn(profile.Field(pfLeadTime), 0, 99).value_or(0);
-    facts.logFile = profile.Field(pfLogFile);
+    // An empty base name names no file: the popup menu's file is used.
+    if (!profile.Field(pfLogFile).empty())
+        facts.logFile = profile.Field(pfLogFile);
     return facts;
 }
 

@@ -48,7 +48,8 @@ public:
     std::string RevealPassword(int index) const override;
     std::vector<TProgramEntry> Programs(int index) const override;
 
-    // Zone index and lead time that are no whole numbers in their range count as 0.
+    // Zone index and lead time that are no whole numbers in their range count as 0, an
+    // empty log file as "(Kontextmenü)".
     std::optional<TProfileFacts> FindProfileFacts(const std::string& entryName) const override;
 
     TConnectionProfile& Profile(int index) { return At(index).profile; }

@@ -86,7 +86,12 @@ const TPasswordProtection::TKey* TPasswordProtection::Key(bool create) {
 }
 
 bool TPasswordProtection::KeyringAvailable() {
-    return Key(true) != nullptr;
+    // Asked whenever the page is shown: making the key here would have the keyring ask the
+    // user to create a keyring before any password is typed. The first password stored
+    // makes it.
+    if (Key(false) != nullptr)
+        return true;
+    return sodiumReady_ && secrets_.Lookup(PasswordKeyName).state == TSecretState::Missing;
 }
 
 std::string TPasswordProtection::ProtectPassword(std::string_view text) {

@@ -47,7 +47,8 @@ public:
     // The password of either form; "" when the value cannot be opened (no keyring, another
     // key, altered digits).
     std::string RevealPassword(std::string_view stored);
-    // Whether a password typed now would be stored; makes the key when there is none yet.
+    // Whether a password typed now would be stored: a key is there, or the keyring answers
+    // and holds none yet (the first protection makes it).
     bool KeyringAvailable();
     // The value to write to the file: the scrambled form rewritten protected when possible,
     // else left as it is so that nothing is lost.

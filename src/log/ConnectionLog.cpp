@@ -103,12 +103,18 @@ void TConnectionLog::ApplyCrashMarker() {
     const fs::path marker = MarkerPathFor(logPath);
     if (!IsPlainFile(marker))
         return;
-    sound_.Beep();
-    messages_.Information(CrashNotice);
-    // The marker goes only after its line is safely in the log: a crash in between repeats
-    // the line rather than losing it.
     const std::optional<std::string> line = ReadFirstLine(marker);
-    bool ok = line && AppendToFile(logPath, *line + LineEnd);
+    // A crash after the tail went to the log but before the marker went, or in the middle
+    // of an earlier repair, leaves the count's line complete: a second one would count it
+    // twice, so only the marker goes.
+    const std::optional<std::string> logEnd = line ? ReadFileEnd(logPath, 65536) : std::nullopt;
+    const bool completed = logEnd && LogEndsWithCountOf(*logEnd, *line);
+    if (!completed) {
+        sound_.Beep();
+        messages_.Information(CrashNotice);
+    }
+    // The marker goes only after its line is safely in the log.
+    bool ok = line && (completed || AppendToFile(logPath, *line + LineEnd));
     for (const fs::path& variant : AllExtensionCaseVariants(marker))
         ok = ok && RemoveFile(variant);
     if (!ok) {

@@ -5,6 +5,7 @@
 #include "DateTime.h"
 
 #include <string>
+#include <string_view>
 
 namespace kostolux {
 
@@ -19,5 +20,12 @@ std::string FormatEntryHead(TDateTime startTime);
 // logout (start plus the duration read back from the elapsed text), duration, zone,
 // tariff, units in three columns, amount in six, and the name behind a blank if any.
 std::string FormatEntryTail(const TEntryTail& tail);
+
+// Whether the last line of a log (given by its last bytes, line end included) is already
+// the line of the count whose tail a crash marker holds: an entry with that count's login,
+// or that tail standing alone. A log whose last line is still open never is. Two counts
+// are told apart by their start, logout less duration for a tail; a marker that is no tail
+// matches nothing.
+bool LogEndsWithCountOf(std::string_view logEnd, std::string_view markerTail);
 
 } // namespace kostolux

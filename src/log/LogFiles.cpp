@@ -162,6 +162,30 @@ std::optional<std::string> ReadFirstLine(const fs::path& path) {
     return line;
 }
 
+std::optional<std::string> ReadFileEnd(const fs::path& path, std::size_t maxBytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    const off_t from =
+        size > static_cast<off_t>(maxBytes) ? size - static_cast<off_t>(maxBytes) : 0;
+    std::string bytes(static_cast<std::size_t>(size < 0 ? 0 : size - from), '\0');
+    std::size_t got = 0;
+    while (size >= 0 && got < bytes.size()) {
+        const ssize_t n =
+            ::pread(fd, bytes.data() + got, bytes.size() - got, from + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (size < 0 || got != bytes.size())
+        return std::nullopt;
+    return bytes;
+}
+
 std::vector<std::string> FindLogFileBaseNames(const fs::path& folder) {
     std::vector<std::string> baseNames;
     std::error_code ec;

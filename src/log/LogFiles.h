@@ -39,6 +39,10 @@ bool RemoveFile(const std::filesystem::path& path);
 // file cannot be read.
 std::optional<std::string> ReadFirstLine(const std::filesystem::path& path);
 
+// The last maxBytes bytes of the file (all of it when it is shorter); nullopt when it
+// cannot be read.
+std::optional<std::string> ReadFileEnd(const std::filesystem::path& path, std::size_t maxBytes);
+
 // Base names (name less its last four characters) of the plain files that match "*.LOG",
 // the extension compared without regard to case, in the order the folder lists them.
 std::vector<std::string> FindLogFileBaseNames(const std::filesystem::path& folder);

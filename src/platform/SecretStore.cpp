@@ -66,9 +66,9 @@ private:
     // prompt dismissed): a search that does not unlock tells it apart from no item at all.
     static bool ExistsAtAll(const std::string& name) {
         TError error;
-        GList* items = secret_password_search_sync(Schema(), SECRET_SEARCH_ALL, nullptr,
-                                                   error.Out(), "name", name.c_str(),
-                                                   static_cast<char*>(nullptr));
+        GList* items =
+            secret_password_search_sync(Schema(), SECRET_SEARCH_ALL, nullptr, error.Out(), "name",
+                                        name.c_str(), static_cast<char*>(nullptr));
         const bool exists = error.Failed() || items != nullptr;
         g_list_free_full(items, g_object_unref);
         return exists;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -338,16 +339,53 @@ std::string RandomSuffix() {
     return suffix;
 }
 
+// "." + file name + "." + writer's process id + "-" + random suffix: a temporary file of a
+// write that is under way, or that a crash cut short.
+std::string TemporaryPrefix(const std::string& base) {
+    return "." + base + ".";
+}
+
+// The process id in the name of a temporary file of ours, 0 when it is none.
+pid_t TemporaryWriter(std::string_view name, std::string_view prefix) {
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix)
+        return 0;
+    name.remove_prefix(prefix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == std::string_view::npos || dash == 0 || name.size() - dash - 1 != 6)
+        return 0;
+    long pid = 0;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + dash, pid);
+    if (ec != std::errc() || end != name.data() + dash || pid <= 0)
+        return 0;
+    return static_cast<pid_t>(pid);
+}
+
+// What writers killed in the middle of a write left beside the file: nobody reads it, and
+// it would pile up with every crash. A writer that still runs keeps its file.
+void RemoveAbandonedTemporaries(const fs::path& folder, const std::string& base) {
+    const std::string prefix = TemporaryPrefix(base);
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const pid_t writer = TemporaryWriter(name, prefix);
+        if (writer == 0 || writer == ::getpid())
+            continue;
+        if (::kill(writer, 0) != 0 && errno == ESRCH)
+            (void)::unlink(it->path().c_str());
+    }
+}
+
 // Writes the bytes to a new file beside the target and renames it over the target, so that
 // readers see either the old or the new file, never a part.
 bool ReplaceFile(const fs::path& target, std::string_view bytes, const struct stat* old) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     // Leaves room in the name for the dot and the suffix.
     const std::string base = target.filename().string().substr(0, 200);
+    const std::string prefix = TemporaryPrefix(base) + std::to_string(::getpid()) + "-";
     fs::path tempName;
     int rawFd = -1;
     for (int attempt = 0; attempt < 100 && rawFd < 0; ++attempt) {
-        tempName = folder / ("." + base + "." + RandomSuffix());
+        tempName = folder / (prefix + RandomSuffix());
         // A new file gets the usual 0666 less umask; a replacement gets the old bits below.
         rawFd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                        old != nullptr ? 0600 : 0666);
@@ -368,6 +406,7 @@ bool ReplaceFile(const fs::path& target, std::string_view bytes, const struct st
         ::unlink(tempName.c_str());
         return false;
     }
+    RemoveAbandonedTemporaries(folder, base);
     // Makes the rename itself durable; the data is safe already if this fails.
     TFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Get() >= 0)

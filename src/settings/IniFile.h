@@ -21,6 +21,8 @@
 //   added end in CR LF. Everything else stays byte for byte, line ends included.
 // - Each write replaces the file by a fully written and synced copy (a symlink is followed
 //   to its target, permission bits are kept), so a failure leaves the old file as it was.
+//   The copy is a hidden file beside it named after the writing process; one that a killed
+//   writer left is removed by the next write.
 // - A file without any write permission bit counts as read-only also for root.
 // - CR and LF in a value become blanks. Names that could not be read back are refused
 //   (false, file untouched): an empty section or key, CR or LF in either, a key containing

@@ -2,6 +2,7 @@
 #include "Kostolux.h"
 
 #include "ControlSettings.h"
+#include "ConnectionsPage.h"
 #include "DialUpControl.h"
 #include "DialUpFactory.h"
 #include "EntryList.h"
@@ -121,6 +122,7 @@ bool TKostolux::StartUp() {
         processes_ = CreateProcessStarter(*shell_);
     passwords_ = std::make_unique<TPasswordProtection>(*secrets_);
     entryList_ = std::make_unique<TEntryList>(*passwords_);
+    connectionsPage_ = new TConnectionsPage(*frmOptions_, *entryList_, *passwords_);
     redialSettings_ = std::make_unique<TControlRedialSettings>(*controls_);
     redialPrompt_ = std::make_unique<TRedialDialogPrompt>(frmMain_.get());
     redialPrompt_->exec = [this](TFrmRedial& dialog) {
@@ -165,8 +167,8 @@ bool TKostolux::StartUp() {
     // Step 4: the command line.
     config_ = std::make_unique<TConfigStore>(*controls_, *counter_, *log_, *messages_, clock_,
                                              paths_);
-    config_->SetProfileHooks([this](TIniFile& ini) { entryList_->LoadProfiles(ini); },
-                             [this](TIniFile& ini) { return entryList_->SaveProfiles(ini); });
+    config_->SetProfileHooks([this](TIniFile& ini) { connectionsPage_->LoadProfiles(ini); },
+                             [this](TIniFile& ini) { return connectionsPage_->SaveProfiles(ini); });
     config_->ParseCommandLine(arguments_);
     // Step 5: the dial-up entry list. Without a dial-up service the monitoring option is
     // switched off and disabled, and the program is a manual counter.
@@ -175,6 +177,7 @@ bool TKostolux::StartUp() {
         frmOptions_->SetDialUpAvailable(false);
     } else {
         entryList_->SetEntries(entries.entries);
+        connectionsPage_->EntriesChanged();
         if (!entries.entries.empty())
             BuildDialMenu(entries.entries);
     }
@@ -440,8 +443,9 @@ void TKostolux::Start() { tmrHangUp_->start(); }
 
 void TKostolux::Stop() { tmrHangUp_->stop(); }
 
-void TKostolux::SetProfileLogChoices(const std::vector<std::string>&) {
-    // The profile page's log file choice comes with dial-up control.
+void TKostolux::SetProfileLogChoices(const std::vector<std::string>& choices) {
+    if (connectionsPage_)
+        connectionsPage_->SetLogFileChoices(choices);
 }
 
 } // namespace kostolux

@@ -41,6 +41,7 @@ class TQtMessages;
 class TTitleBarDisplay;
 class TTrayIcon;
 class TNameHistoryPrompt;
+class TConnectionsPage;
 class TDialUpControl;
 class TEntryList;
 class TPasswordProtection;
@@ -158,6 +159,7 @@ private:
     TMonitorFlags monitorFlags_;
     std::unique_ptr<TDialUpControl> dialUpControl_;
     std::unique_ptr<TConnectionMonitor> monitor_;
+    TConnectionsPage* connectionsPage_ = nullptr;
     std::unique_ptr<TChargeCounter> counter_;
     std::unique_ptr<TConfigStore> config_;
     std::unique_ptr<TTitleBarDisplay> titleBar_;

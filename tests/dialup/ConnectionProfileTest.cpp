@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConnectionProfile.h"
+
 #include "EntryList.h"
 #include "FakeSecretStore.h"
 #include "IniFile.h"
@@ -67,7 +68,9 @@ struct TLoadCase {
     Lines expected;
 };
 
-std::ostream& operator<<(std::ostream& out, const TLoadCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const TLoadCase& c) {
+    return out << c.name;
+}
 
 class LoadProfilesTest : public EntryListTest, public ::testing::WithParamInterface<TLoadCase> {};
 
@@ -82,25 +85,27 @@ const Lines MailProgram = {"/usr/bin/mail", "1", "2", "1", "-x"};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadProfilesTest,
-    ::testing::Values(
-        TLoadCase{"NoSection", "[Other]\r\n0=someone\r\n", Defaults},
-        TLoadCase{"FixedKeysOnly", "[Provider]\r\n0=anna\r\n2=3\r\n4=monat\r\n",
-                  {"anna", "", "3", "0", "monat"}},
-        TLoadCase{"OneProgramKey10Missing", "[Provider]\r\n" + ProgramKeys,
-                  Plus(Defaults, MailProgram)},
-        TLoadCase{"TildeAt10EndsTheList",
-                  "[Provider]\r\n" + ProgramKeys +
-                      "10=~\r\n11=/usr/bin/b\r\n12=0\r\n13=0\r\n14=0\r\n15=\r\n",
-                  Plus(Defaults, MailProgram)},
-        TLoadCase{"SectionInOtherCase", "[pROVIDER]\r\n0=bert\r\n" + ProgramKeys,
-                  Plus({"bert", "", "0", "0", "(Kontextmenü)"}, MailProgram)},
-        TLoadCase{"IncompleteProgramDropped",
-                  "[Provider]\r\n" + ProgramKeys + "10=/usr/bin/b\r\n11=0\r\n12=0\r\n",
-                  Plus(Defaults, MailProgram)},
-        TLoadCase{"TildeInFixedFieldIsAValue", "[Provider]\r\n0=~\r\n" + ProgramKeys,
-                  Plus({"~", "", "0", "0", "(Kontextmenü)"}, MailProgram)},
-        TLoadCase{"Windows1252Converted", "[Provider]\r\n0=M\xfcller\r\n4=M\xe4rz\r\n",
-                  {"Müller", "", "0", "0", "März"}}),
+    ::testing::Values(TLoadCase{"NoSection", "[Other]\r\n0=someone\r\n", Defaults},
+                      TLoadCase{"FixedKeysOnly",
+                                "[Provider]\r\n0=anna\r\n2=3\r\n4=monat\r\n",
+                                {"anna", "", "3", "0", "monat"}},
+                      TLoadCase{"OneProgramKey10Missing", "[Provider]\r\n" + ProgramKeys,
+                                Plus(Defaults, MailProgram)},
+                      TLoadCase{"TildeAt10EndsTheList",
+                                "[Provider]\r\n" + ProgramKeys +
+                                    "10=~\r\n11=/usr/bin/b\r\n12=0\r\n13=0\r\n14=0\r\n15=\r\n",
+                                Plus(Defaults, MailProgram)},
+                      TLoadCase{"SectionInOtherCase", "[pROVIDER]\r\n0=bert\r\n" + ProgramKeys,
+                                Plus({"bert", "", "0", "0", "(Kontextmenü)"}, MailProgram)},
+                      TLoadCase{"IncompleteProgramDropped",
+                                "[Provider]\r\n" + ProgramKeys +
+                                    "10=/usr/bin/b\r\n11=0\r\n12=0\r\n",
+                                Plus(Defaults, MailProgram)},
+                      TLoadCase{"TildeInFixedFieldIsAValue", "[Provider]\r\n0=~\r\n" + ProgramKeys,
+                                Plus({"~", "", "0", "0", "(Kontextmenü)"}, MailProgram)},
+                      TLoadCase{"Windows1252Converted",
+                                "[Provider]\r\n0=M\xfcller\r\n4=M\xe4rz\r\n",
+                                {"Müller", "", "0", "0", "März"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EntryListTest, NoFileGivesTheDefaults) {
@@ -232,8 +237,7 @@ TEST_P(ProfileFactsTest, NumbersOutsideTheirRangeCountAsZero) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileFactsTest,
                          ::testing::Values(TFactsCase{"13", "99", 13, 99},
-                                           TFactsCase{"0", "0", 0, 0},
-                                           TFactsCase{"5", " 7", 5, 7},
+                                           TFactsCase{"0", "0", 0, 0}, TFactsCase{"5", " 7", 5, 7},
                                            TFactsCase{"14", "100", 0, 0},
                                            TFactsCase{"-1", "-3", 0, 0},
                                            TFactsCase{"abc", "", 0, 0}));
@@ -241,6 +245,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileFactsTest,
 TEST_F(EntryListTest, UnknownEntryHasNoFacts) {
     Load({"Provider"});
     EXPECT_FALSE(entries.FindProfileFacts("Nobody"));
+    entries.Profile(0).SetField(pfLogFile, "");
+    EXPECT_EQ(entries.FindProfileFacts("Provider")->logFile, "(Kontextmenü)");
 }
 
 // ------------------------------------------------------------------ profile

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Passwords.h"
+
 #include "Cp1252.h"
 #include "EntryList.h"
 #include "FakeSecretStore.h"
 #include "IniFile.h"
-#include "Passwords.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +103,9 @@ struct TNoKeyringCase {
     Mode mode;
 };
 
-std::ostream& operator<<(std::ostream& out, const TNoKeyringCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const TNoKeyringCase& c) {
+    return out << c.name;
+}
 
 class NoKeyringTest : public ::testing::TestWithParam<TNoKeyringCase> {};
 

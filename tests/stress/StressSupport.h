@@ -7,8 +7,6 @@
 
 #include "LogEntry.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -18,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 #include <random>
 #include <regex>
@@ -111,12 +110,15 @@ inline const std::regex& TailPattern() {
 }
 
 inline const std::regex& HeadPattern() {
-    static const std::regex pattern(R"((Mo|Di|Mi|Do|Fr|Sa|So)\. \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d )");
+    static const std::regex pattern(
+        R"((Mo|Di|Mi|Do|Fr|Sa|So)\. \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d )");
     return pattern;
 }
 
 inline int SecondsOf(std::string_view hhmmss) {
-    const auto two = [&](std::size_t at) { return (hhmmss[at] - '0') * 10 + (hhmmss[at + 1] - '0'); };
+    const auto two = [&](std::size_t at) {
+        return (hhmmss[at] - '0') * 10 + (hhmmss[at + 1] - '0');
+    };
     return two(0) * 3600 + two(3) * 60 + two(6);
 }
 

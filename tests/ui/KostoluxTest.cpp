@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DialUpFactory.h"
 #include "FakeDialogs.h"
+#include "FakeSecretStore.h"
+#include "SimulatedDialUp.h"
 #include "FrmMain.h"
 #include "FrmOptions.h"
 #include "IniFile.h"
@@ -12,6 +14,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QTabWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
@@ -36,7 +40,8 @@ public:
 // The whole program on the offscreen platform, with a clock the test moves.
 class Program : public ::testing::Test {
 protected:
-    void Start(std::vector<std::string> args = {}, bool tray = true) {
+    void Start(std::vector<std::string> args = {}, bool tray = true,
+               std::unique_ptr<IDialUp> dialUp = CreateNoDialUp()) {
         TDesktopServices services;
         auto clock = std::make_unique<TManualClock>(
             EncodeDateTime(TDate{1999, 11, 15}, TTimeOfDay{10, 0, 0, 0}));
@@ -51,7 +56,8 @@ protected:
         messages_ = messages.get();
         services.messages = std::move(messages);
         services.trayAvailable = [tray] { return tray; };
-        services.dialUp = CreateNoDialUp();
+        services.dialUp = std::move(dialUp);
+        services.secrets = std::make_unique<TMemorySecretStore>();
         program_ = std::make_unique<TKostolux>(ProgramPathsIn(folder_.Path()), std::move(args),
                                                std::move(services));
         ASSERT_TRUE(program_->StartUp());
@@ -231,6 +237,28 @@ TEST_F(Program, TheLogViewerOpensFromTheMenuOnTheLogInEffect) {
     program_->FrmMain().PopupMenu().MnuLogDatei()->trigger();
     EXPECT_EQ(caption, "Logdatei anzeigen / kostolux.LOG");
     EXPECT_FALSE(trayMenuWhileOpen);
+}
+
+TEST_F(Program, DialUpEntriesFillTheConnectionsPageAndTheDialMenu) {
+    const auto line = folder_.Path() / "line";
+    std::filesystem::create_directories(line);
+    std::ofstream(line / "entries") << "Demo\tconnect=2\nBüro\n";
+    Start({}, true, std::make_unique<TSimulatedDialUp>(line));
+    auto* entries = program_->FrmOptions().findChild<QComboBox*>("CbxConnections");
+    ASSERT_NE(entries, nullptr);
+    EXPECT_EQ(entries->count(), 2);
+    EXPECT_EQ(entries->itemText(1), QString::fromUtf8("Büro"));
+    auto* pages = program_->FrmOptions().findChild<QTabWidget*>();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_TRUE(pages->isTabEnabled(3));
+    pages->setCurrentIndex(3);
+    EXPECT_TRUE(entries->isVisibleTo(&program_->FrmOptions()));
+    EXPECT_TRUE(program_->FrmOptions().Enabled(TCtl::ChkAutomatik));
+    QAction* first = program_->FrmMain().PopupMenu().Menu()->actions().value(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(), "Verbinden");
+    ASSERT_NE(first->menu(), nullptr);
+    EXPECT_EQ(first->menu()->actions().size(), 2);
 }
 
 TEST(TrayToolTip, IsCutToSixtyTwoCharacters) {

@@ -29,22 +29,17 @@ namespace {
 
 constexpr TFieldMask LeadTimeMask{"90;_", false, false}; // "0" to "99"
 
-constexpr const char* ZoneChoices[] = {"(Kontextmenü)",
-                                     "City",
-                                     "Regional",
-                                     "Deutschland",
-                                     "01802x",
-                                     "01803x",
-                                     "01805x",
-                                     "01901x/2x/3x/5x",
-                                     "01904x/6x",
-                                     "01907x/9x",
-                                     "01908x",
-                                     "CityPlus",
-                                     "01910x T-Online",
-                                     "01910x T-Online + CityPlus"};
+constexpr const char* ZoneChoices[] = {"(Kontextmenü)",   "City",
+                                       "Regional",        "Deutschland",
+                                       "01802x",          "01803x",
+                                       "01805x",          "01901x/2x/3x/5x",
+                                       "01904x/6x",       "01907x/9x",
+                                       "01908x",          "CityPlus",
+                                       "01910x T-Online", "01910x T-Online + CityPlus"};
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 template <class T> T* Named(T* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
@@ -185,7 +180,8 @@ void TConnectionsPage::Build(QWidget* area) {
     auto* windowRow = new QHBoxLayout;
     windowRow->setSpacing(6);
     lblWindow_ = NewLabel(QStringLiteral("Fenstermodus"), "LblWindow", programs);
-    radWindowNormal_ = Named(new QRadioButton(QStringLiteral("normal"), programs), "RadWindowNormal");
+    radWindowNormal_ =
+        Named(new QRadioButton(QStringLiteral("normal"), programs), "RadWindowNormal");
     radWindowMin_ = Named(new QRadioButton(QStringLiteral("minimiert"), programs), "RadWindowMin");
     radWindowMax_ = Named(new QRadioButton(QStringLiteral("maximiert"), programs), "RadWindowMax");
     windowMode_ = new QButtonGroup(this);
@@ -222,14 +218,14 @@ void TConnectionsPage::Build(QWidget* area) {
     momentGrid->setColumnStretch(3, 1);
     lines->addWidget(moment);
 
-    chkCloseApps_ = Named(
-        new QCheckBox(QStringLiteral("Programm bei Verbindungsende schließen"), programs),
-        "ChkCloseApps");
+    chkCloseApps_ =
+        Named(new QCheckBox(QStringLiteral("Programm bei Verbindungsende schließen"), programs),
+              "ChkCloseApps");
     lines->addWidget(chkCloseApps_);
     // The page is as high as the dialog allows: the buttons get the height of their text.
-    for (QWidget* button : std::initializer_list<QWidget*>{
-             radWindowNormal_, radWindowMin_, radWindowMax_, radDial_, radConnected_,
-             chkCloseApps_})
+    for (QWidget* button :
+         std::initializer_list<QWidget*>{radWindowNormal_, radWindowMin_, radWindowMax_, radDial_,
+                                         radConnected_, chkCloseApps_})
         button->setFixedHeight(16);
     column->addWidget(programs, 1);
 
@@ -375,9 +371,8 @@ void TConnectionsPage::ShowProfile() {
 
     edtUserId_->setText(Q(profile->Field(pfUserId)));
     edtPassword_->setText(Q(passwords_.RevealPassword(profile->Field(pfPassword))));
-    edtPassword_->setPlaceholderText(passwords_.KeyringAvailable()
-                                         ? QString()
-                                         : QString::fromUtf8(NoKeyringPlaceholder));
+    edtPassword_->setPlaceholderText(
+        passwords_.KeyringAvailable() ? QString() : QString::fromUtf8(NoKeyringPlaceholder));
     passwordEdited_ = false;
     const auto zone = ParseWholeNumber(profile->Field(pfZoneIndex));
     cbxTarif_->setCurrentIndex(zone && *zone >= 0 && *zone < cbxTarif_->count() ? *zone : -1);
@@ -444,8 +439,7 @@ void TConnectionsPage::UpdateProgramControls() {
 void TConnectionsPage::EnableProgramControls(bool enabled) {
     for (QWidget* control : std::initializer_list<QWidget*>{
              radDial_, radConnected_, lblRadConnected_, radWindowNormal_, radWindowMin_,
-             radWindowMax_, edtParameter_, lblParameter_, chkCloseApps_, lblWindow_,
-             lblZeitpunkt_})
+             radWindowMax_, edtParameter_, lblParameter_, chkCloseApps_, lblWindow_, lblZeitpunkt_})
         control->setEnabled(enabled);
 }
 

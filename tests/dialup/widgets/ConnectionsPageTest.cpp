@@ -200,7 +200,9 @@ struct TSectionCase {
     QStringList programs;
 };
 
-std::ostream& operator<<(std::ostream& out, const TSectionCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const TSectionCase& c) {
+    return out << c.name;
+}
 
 class PageSectionTest : public ConnectionsPageTest,
                         public ::testing::WithParamInterface<TSectionCase> {};
@@ -221,14 +223,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PageSectionTest,
     ::testing::Values(
         TSectionCase{"NoSection", "[Arcor]\r\n0=bert\r\n", "", {}},
-        TSectionCase{"Key10Missing", "[T-Online]\r\n0=anna\r\n" + MailKeys, "anna",
-                     {"/usr/bin/mail"}},
+        TSectionCase{
+            "Key10Missing", "[T-Online]\r\n0=anna\r\n" + MailKeys, "anna", {"/usr/bin/mail"}},
         TSectionCase{"TildeAt10",
                      "[T-Online]\r\n" + MailKeys +
                          "10=~\r\n11=/usr/bin/b\r\n12=0\r\n13=0\r\n14=0\r\n15=\r\n",
-                     "", {"/usr/bin/mail"}},
-        TSectionCase{"OtherCase", "[t-ONLINE]\r\n0=carl\r\n" + MailKeys, "carl",
-                     {"/usr/bin/mail"}}),
+                     "",
+                     {"/usr/bin/mail"}},
+        TSectionCase{
+            "OtherCase", "[t-ONLINE]\r\n0=carl\r\n" + MailKeys, "carl", {"/usr/bin/mail"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectionsPageTest, MissingSectionShowsTheDefaults) {
@@ -511,13 +514,3 @@ TEST_F(ConfiguredPageTest, OkSavesTheEditedProfile) {
 
 } // namespace
 } // namespace kostolux
-namespace kostolux { namespace {
-TEST_F(ConnectionsPageTest, ZZShot) {
-    Load(TwoPrograms);
-    Open();
-    dlg->grab().save("/tmp/ks/page.png");
-    for (const char* n : {"PnlConnectionProfiles", "PnlConnections", "PnlPrograms", "PnlAutomatik", "LbxPrograms", "EdtUserId", "CbxTarif", "RadDial", "LblParameter", "ChkCloseApps"}) { auto* w = W<QWidget>(n); fprintf(stderr, "%s h=%d min=%d hint=%d\n", n, w->height(), w->minimumSizeHint().height(), w->sizeHint().height()); }
-    dlg->SetChecked(TCtl::ChkAutomatik, false);
-    dlg->grab().save("/tmp/ks/page_off.png");
-}
-}}

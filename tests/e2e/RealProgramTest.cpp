@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The built program as a process of its own, copied into a folder of its own so that its INI
+// and log files land there, watching the simulated line while the test plays another
+// dialler; on the offscreen platform and, where Xvfb is installed, on an X server.
+#include "TempFolder.h"
+#include "XvfbServer.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace kostolux::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* Header =
+    "WT: Datum:     Login:   Logout:  Dauer:   Z T TE: DM:    Verbindung:\r\n";
+
+// Polls until the condition holds, for at most timeoutMs.
+bool Eventually(const std::function<bool()>& condition, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+struct TDisplay {
+    const char* what;
+    bool xvfb;
+};
+
+void PrintTo(const TDisplay& display, std::ostream* out) {
+    *out << display.what;
+}
+
+class RealProgram : public ::testing::TestWithParam<TDisplay> {
+protected:
+    void SetUp() override {
+        if (GetParam().xvfb) {
+            if (TXvfbServer::Program().empty())
+                GTEST_SKIP() << "Xvfb is not installed";
+            xvfb_ = std::make_unique<TXvfbServer>();
+            ASSERT_TRUE(xvfb_->Running()) << xvfb_->Error();
+        }
+        program_ = folder_.Path() / "kostolux";
+        fs::copy_file(KOSTOLUX_PROGRAM, program_);
+        fs::create_directory(Line());
+        WriteBytes(Line() / "entries", "Demo\n");
+        for (const char* dir : {"run", "home"})
+            fs::create_directory(folder_.Path() / dir);
+        fs::permissions(folder_.Path() / "run", fs::perms::owner_all);
+    }
+
+    void TearDown() override {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    fs::path Line() const { return folder_.Path() / "line"; }
+    fs::path File(const char* name) const { return folder_.Path() / name; }
+    std::string Log() const { return ReadBytes(File("kostolux.LOG")); }
+    std::string Errors() const { return ReadBytes(File("stderr.txt")); }
+
+    void WriteConnections(const std::string& text) const {
+        WriteBytes(Line() / "connections.new", text);
+        fs::rename(Line() / "connections.new", Line() / "connections");
+    }
+
+    void Launch() {
+        const std::string folder = folder_.Path().string();
+        const std::string display = xvfb_ ? xvfb_->DisplayName() : std::string();
+        const std::string noBus = "unix:path=" + folder + "/no-bus";
+        pid_ = ::fork();
+        ASSERT_GE(pid_, 0);
+        if (pid_ != 0)
+            return;
+        // The child: ends with the test, sees only its own folders, no bus, no desktop.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::chdir(folder.c_str()) != 0)
+            ::_exit(126);
+        const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        ::setenv("KOSTOLUX_DFUE", ("sim:" + folder + "/line").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (folder + "/run").c_str(), 1);
+        ::setenv("HOME", (folder + "/home").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (folder + "/home/data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (folder + "/home/config").c_str(), 1);
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", noBus.c_str(), 1);
+        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", noBus.c_str(), 1);
+        if (display.empty()) {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            ::unsetenv("DISPLAY");
+        } else {
+            ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+            ::setenv("DISPLAY", display.c_str(), 1);
+        }
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::execl(program_.c_str(), "kostolux", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+
+    bool Running() {
+        if (pid_ <= 0)
+            return false;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == 0)
+            return true;
+        exitStatus_ = status;
+        pid_ = -1;
+        return false;
+    }
+
+    // The wait status once the program has ended within timeoutMs.
+    std::optional<int> WaitForExit(int timeoutMs) {
+        Eventually([this] { return !Running(); }, timeoutMs);
+        return exitStatus_;
+    }
+
+    TTempFolder folder_;
+    std::unique_ptr<TXvfbServer> xvfb_;
+    fs::path program_;
+    pid_t pid_ = -1;
+    std::optional<int> exitStatus_;
+};
+
+TEST_P(RealProgram, CountsAnotherDiallersConnectionAndEndsCleanlyOnSigterm) {
+    Launch();
+    ASSERT_TRUE(Eventually([&] { return Log() == Header || !Running(); }, 20000) && Running())
+        << "the program did not come up: " << Errors();
+
+    WriteConnections("Demo\tconnected\t0\n");
+    // First seen, then logged in a tick later: the head of the line and the crash marker.
+    const std::regex head(R"([A-Z][a-z]\. \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d )");
+    ASSERT_TRUE(Eventually(
+        [&] {
+            const std::string log = Log();
+            return log.size() > std::string(Header).size() &&
+                   std::regex_match(log.substr(std::string(Header).size()), head) &&
+                   fs::exists(File("kostolux.ERR"));
+        },
+        10000))
+        << "no count began: " << Log() << Errors();
+
+    WriteConnections("");
+    ASSERT_TRUE(Eventually([&] { return Log().ends_with(" Demo\r\n"); }, 10000))
+        << "the count did not end: " << Log() << Errors();
+    EXPECT_TRUE(Running());
+
+    ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+    const std::optional<int> status = WaitForExit(10000);
+    ASSERT_TRUE(status.has_value()) << "still running after SIGTERM";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << ": " << Errors();
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << Errors();
+
+    const std::string ini = ReadBytes(File("kostolux.INI"));
+    EXPECT_NE(ini.find("[Konfiguration]\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Ver=752\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[Demo]\r\n"), std::string::npos) << "the line's entry has no profile";
+    const std::regex oneLine(std::string(Header) +
+                             R"([A-Z][a-z]\. \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d \d\d:\d\d:\d\d )"
+                             R"(00:00:0\d C [MNFV$]   1 +\d+,\d\d Demo\r\n)");
+    EXPECT_TRUE(std::regex_match(Log(), oneLine)) << Log();
+    EXPECT_FALSE(fs::exists(File("kostolux.ERR")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, RealProgram,
+                         ::testing::Values(TDisplay{"offscreen", false}, TDisplay{"xvfb", true}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+} // namespace
+} // namespace kostolux::test
