@@ -81,6 +81,8 @@ const TPasswordProtection::TKey* TPasswordProtection::Key(bool create) {
     sodium_memzero(hex.data(), hex.size());
     if (stored)
         key_ = fresh;
+    else
+        keyRefused_ = true;
     sodium_memzero(fresh.data(), fresh.size());
     return key_ ? &*key_ : nullptr;
 }
@@ -91,7 +93,8 @@ bool TPasswordProtection::KeyringAvailable() {
     // makes it.
     if (Key(false) != nullptr)
         return true;
-    return sodiumReady_ && secrets_.Lookup(PasswordKeyName).state == TSecretState::Missing;
+    return sodiumReady_ && !keyRefused_ &&
+           secrets_.Lookup(PasswordKeyName).state == TSecretState::Missing;
 }
 
 std::string TPasswordProtection::ProtectPassword(std::string_view text) {

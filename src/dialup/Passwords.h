@@ -62,6 +62,7 @@ private:
 
     ISecretStore& secrets_;
     bool sodiumReady_ = false;
+    bool keyRefused_ = false; // the keyring would not take a new key
     std::optional<TKey> key_;
 };
 

@@ -199,6 +199,7 @@ bool TKostolux::StartUp() {
     // Step 12: the hand cursor for the link fields.
     // Step 13: the start message switches the tick on.
     timer1_ = new QTimer(this);
+    timer1_->setObjectName("Timer1");
     timer1_->setInterval(TickIntervalMs);
     connect(timer1_, &QTimer::timeout, this, [this] { counter_->Timer1Timer(); });
     timer1_->start();

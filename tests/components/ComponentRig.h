@@ -9,26 +9,11 @@
 // timeout included), and the objects end their children when they go.
 
 #include "TempFolder.h"
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-// Xlib's macros of these names break GoogleTest, which has types of its own so named.
-namespace kostolux::test {
-inline constexpr unsigned long NoWindow = None;
-inline constexpr int XFalse = False;
-} // namespace kostolux::test
-#undef None
-#undef Bool
-#undef Status
-#undef True
-#undef False
+#include "X11View.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -73,7 +58,7 @@ inline std::string FindExecutable(const std::string& name) {
 }
 
 // Polls the condition until it holds or the time is up.
-inline bool WaitUntil(const std::function<bool()>& condition, TMilliseconds timeout = 10s) {
+inline bool WaitFor(const std::function<bool()>& condition, TMilliseconds timeout = 10s) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
@@ -93,8 +78,8 @@ public:
     // output: the file that takes standard output and error ("" for /dev/null). keepFd: a
     // descriptor the child keeps open across exec (-1 for none).
     bool Start(const std::vector<std::string>& argv, const TEnvironment& environment = {},
-               const std::filesystem::path& folder = {},
-               const std::filesystem::path& output = {}, int keepFd = -1) {
+               const std::filesystem::path& folder = {}, const std::filesystem::path& output = {},
+               int keepFd = -1) {
         Stop();
         if (argv.empty())
             return false;
@@ -124,9 +109,8 @@ public:
         for (std::string& text : args)
             argp.push_back(text.data());
         argp.push_back(nullptr);
-        const std::string program = argv[0].find('/') == std::string::npos
-                                        ? FindExecutable(argv[0])
-                                        : argv[0];
+        const std::string program =
+            argv[0].find('/') == std::string::npos ? FindExecutable(argv[0]) : argv[0];
         if (program.empty())
             return false;
         const std::string outputPath = output.empty() ? "/dev/null" : output.string();
@@ -168,22 +152,26 @@ public:
 
     // The wait status once the child has ended within the time, else nullopt.
     std::optional<int> WaitForExit(TMilliseconds timeout) {
-        WaitUntil([this] { return !Running(); }, timeout);
+        WaitFor([this] { return !Running(); }, timeout);
         return status_;
     }
 
-    // SIGTERM first so that the child can end in order, SIGKILL when it does not.
-    void Stop(TMilliseconds grace = 5s) {
+    // SIGTERM first so that the child can end in order, SIGKILL when it does not; false
+    // when it had to be killed.
+    bool Stop(TMilliseconds grace = 5s) {
         if (pid_ <= 0)
-            return;
+            return true;
+        bool ended = true;
         if (Running()) {
             ::kill(pid_, SIGTERM);
             if (!WaitForExit(grace)) {
                 ::kill(pid_, SIGKILL);
                 Reap(0);
+                ended = false;
             }
         }
         pid_ = -1;
+        return ended;
     }
 
 private:
@@ -265,242 +253,6 @@ private:
     std::string problem_;
 };
 
-struct TRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const TRect&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const TRect& r) {
-    return out << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
-}
-
-// A plain Xlib client that looks at the screen the way a window manager or a panel would.
-// Windows may vanish between two requests: errors are counted, never fatal.
-class TX11 final {
-public:
-    explicit TX11(const std::string& displayName)
-        : display_(XOpenDisplay(displayName.c_str())) {
-        XSetErrorHandler(&IgnoreError);
-        if (display_)
-            root_ = DefaultRootWindow(display_);
-    }
-    ~TX11() {
-        if (display_)
-            XCloseDisplay(display_);
-    }
-    TX11(const TX11&) = delete;
-    TX11& operator=(const TX11&) = delete;
-
-    bool Connected() const { return display_ != nullptr; }
-    Display* Raw() const { return display_; }
-    Window Root() const { return root_; }
-
-    std::vector<Window> Children(Window window) const {
-        Window root = NoWindow, parent = NoWindow;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        std::vector<Window> result;
-        if (XQueryTree(display_, window, &root, &parent, &children, &count) && children)
-            result.assign(children, children + count);
-        if (children)
-            XFree(children);
-        return result;
-    }
-
-    std::vector<Window> TopLevels() const { return Children(root_); }
-
-    std::optional<Window> Parent(Window window) const {
-        Window root = NoWindow, parent = NoWindow;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        const bool ok = XQueryTree(display_, window, &root, &parent, &children, &count);
-        if (children)
-            XFree(children);
-        if (!ok || parent == NoWindow)
-            return std::nullopt;
-        return parent;
-    }
-
-    // The child of the root that holds the window (the window itself for a top-level one).
-    std::optional<Window> TopLevelOf(Window window) const {
-        for (int depth = 0; depth < 64; ++depth) {
-            const auto parent = Parent(window);
-            if (!parent)
-                return std::nullopt;
-            if (*parent == root_)
-                return window;
-            window = *parent;
-        }
-        return std::nullopt;
-    }
-
-    // _NET_WM_NAME when set, else WM_NAME (Latin-1 turned into UTF-8).
-    std::string Name(Window window) const {
-        const auto netName = Bytes(window, "_NET_WM_NAME");
-        if (netName)
-            return *netName;
-        const auto name = Bytes(window, "WM_NAME");
-        if (!name)
-            return {};
-        std::string utf8;
-        for (const unsigned char c : *name) {
-            if (c < 0x80) {
-                utf8 += static_cast<char>(c);
-            } else {
-                utf8 += static_cast<char>(0xC0 | (c >> 6));
-                utf8 += static_cast<char>(0x80 | (c & 0x3F));
-            }
-        }
-        return utf8;
-    }
-
-    // The instance part of WM_CLASS.
-    std::string Instance(Window window) const {
-        XClassHint hint{};
-        if (!XGetClassHint(display_, window, &hint))
-            return {};
-        std::string instance = hint.res_name ? hint.res_name : "";
-        if (hint.res_name)
-            XFree(hint.res_name);
-        if (hint.res_class)
-            XFree(hint.res_class);
-        return instance;
-    }
-
-    // The class part of WM_CLASS.
-    std::string ClassName(Window window) const {
-        XClassHint hint{};
-        if (!XGetClassHint(display_, window, &hint))
-            return {};
-        std::string name = hint.res_class ? hint.res_class : "";
-        if (hint.res_name)
-            XFree(hint.res_name);
-        if (hint.res_class)
-            XFree(hint.res_class);
-        return name;
-    }
-
-    bool Exists(Window window) const {
-        XWindowAttributes attributes{};
-        return XGetWindowAttributes(display_, window, &attributes) != 0;
-    }
-
-    bool Viewable(Window window) const {
-        XWindowAttributes attributes{};
-        return XGetWindowAttributes(display_, window, &attributes) &&
-               attributes.map_state == IsViewable;
-    }
-
-    bool OverrideRedirect(Window window) const {
-        XWindowAttributes attributes{};
-        return XGetWindowAttributes(display_, window, &attributes) &&
-               attributes.override_redirect;
-    }
-
-    // Position on the screen and size.
-    std::optional<TRect> Geometry(Window window) const {
-        XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display_, window, &attributes))
-            return std::nullopt;
-        int x = 0, y = 0;
-        Window child = NoWindow;
-        if (!XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child))
-            return std::nullopt;
-        return TRect{x, y, attributes.width, attributes.height};
-    }
-
-    // The names of the atoms a property of type ATOM lists.
-    std::vector<std::string> AtomNames(Window window, const char* property) const {
-        std::vector<std::string> names;
-        for (const unsigned long atom : Items(window, property, XA_ATOM)) {
-            char* name = XGetAtomName(display_, static_cast<Atom>(atom));
-            if (name) {
-                names.emplace_back(name);
-                XFree(name);
-            }
-        }
-        return names;
-    }
-
-    // The 32-bit items of a property of any type.
-    std::vector<unsigned long> Items(Window window, const char* property,
-                                     Atom wanted = AnyPropertyType) const {
-        Atom type = NoWindow;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        std::vector<unsigned long> items;
-        if (XGetWindowProperty(display_, window, Intern(property), 0, 1024, XFalse, wanted,
-                               &type, &format, &count, &after, &data) == Success &&
-            data && format == 32) {
-            const auto* values = reinterpret_cast<const unsigned long*>(data);
-            items.assign(values, values + count);
-        }
-        if (data)
-            XFree(data);
-        return items;
-    }
-
-    std::optional<std::string> Bytes(Window window, const char* property) const {
-        Atom type = NoWindow;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        std::optional<std::string> bytes;
-        if (XGetWindowProperty(display_, window, Intern(property), 0, LONG_MAX / 4, XFalse,
-                               AnyPropertyType, &type, &format, &count, &after,
-                               &data) == Success &&
-            type != NoWindow && format == 8)
-            bytes = std::string(reinterpret_cast<const char*>(data), count);
-        if (data)
-            XFree(data);
-        return bytes;
-    }
-
-    Window SelectionOwner(const char* selection) const {
-        return XGetSelectionOwner(display_, Intern(selection));
-    }
-
-    // What a window manager announces as the active window; there is none on this screen,
-    // so the test plays its part.
-    void SetActiveWindow(Window window) const {
-        const unsigned long value = window;
-        XChangeProperty(display_, root_, Intern("_NET_ACTIVE_WINDOW"), XA_WINDOW, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
-        XSync(display_, XFalse);
-    }
-
-    // The window's pixels as 0xRRGGBB, row by row; empty when it cannot be read.
-    std::vector<unsigned long> Pixels(Window window) const {
-        const auto geometry = Geometry(window);
-        std::vector<unsigned long> pixels;
-        if (!geometry || !Viewable(window))
-            return pixels;
-        XImage* image = XGetImage(display_, window, 0, 0, geometry->width, geometry->height,
-                                  AllPlanes, ZPixmap);
-        if (!image)
-            return pixels;
-        for (int y = 0; y < geometry->height; ++y)
-            for (int x = 0; x < geometry->width; ++x)
-                pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
-        XDestroyImage(image);
-        return pixels;
-    }
-
-    void Sync() const { XSync(display_, XFalse); }
-
-private:
-    Atom Intern(const char* name) const { return XInternAtom(display_, name, XFalse); }
-
-    static int IgnoreError(Display*, XErrorEvent*) { return 0; }
-
-    Display* display_ = nullptr;
-    Window root_ = NoWindow;
-};
-
 // Presses and clicks as a user would, through the XTEST extension of the screen.
 inline bool XdoTool(const std::string& display, std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "xdotool");
@@ -551,15 +303,16 @@ public:
         return process_.Start(argv, environment, folder_.Path(), folder_.Path() / "output.txt");
     }
 
-    // The orderly end (SIGTERM takes the path of a confirmed "Beenden").
-    void Stop() { process_.Stop(); }
+    // The orderly end (SIGTERM takes the path of a confirmed "Beenden"); false when the
+    // program did not end by itself and was killed.
+    bool Stop() { return process_.Stop(); }
     TChildProcess& Process() { return process_; }
     std::string Output() const { return ReadBytes(folder_.Path() / "output.txt"); }
 
     // The display window: the program's top-level window titled like the program that is
     // neither a popup nor a dialog; mapped or not.
-    std::optional<Window> DisplayWindow(const TX11& x) const {
-        for (const Window w : x.TopLevels()) {
+    std::optional<TWindow> DisplayWindow(const TX11& x) const {
+        for (const TWindow w : x.TopLevels()) {
             if (x.Instance(w) != "kostolux" || x.Name(w) != ProgramTitle || x.OverrideRedirect(w))
                 continue;
             const auto types = x.AtomNames(w, "_NET_WM_WINDOW_TYPE");
@@ -571,9 +324,9 @@ public:
     }
 
     // The dialogs and message boxes of the program on the screen.
-    std::vector<Window> Dialogs(const TX11& x) const {
-        std::vector<Window> dialogs;
-        for (const Window w : x.TopLevels()) {
+    std::vector<TWindow> Dialogs(const TX11& x) const {
+        std::vector<TWindow> dialogs;
+        for (const TWindow w : x.TopLevels()) {
             if (x.Instance(w) != "kostolux" || !x.Viewable(w))
                 continue;
             const auto types = x.AtomNames(w, "_NET_WM_WINDOW_TYPE");
@@ -584,9 +337,9 @@ public:
     }
 
     // Waits for the display window to be shown: the program is up, its tick about to run.
-    std::optional<Window> WaitForDisplay(const TX11& x, TMilliseconds timeout = 15s) const {
-        std::optional<Window> found;
-        WaitUntil(
+    std::optional<TWindow> WaitForDisplay(const TX11& x, TMilliseconds timeout = 15s) const {
+        std::optional<TWindow> found;
+        WaitFor(
             [&] {
                 found = DisplayWindow(x);
                 return found && x.Viewable(*found);

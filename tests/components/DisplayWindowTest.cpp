@@ -26,7 +26,9 @@ struct TWindowCase {
     bool above;
 };
 
-void PrintTo(const TWindowCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const TWindowCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class DisplayWindow : public ::testing::TestWithParam<TWindowCase> {};
 
@@ -44,7 +46,8 @@ TEST_P(DisplayWindow, IsBorderlessAtItsPlaceAndOnTopAsConfigured) {
 
     EXPECT_EQ(x.Geometry(*display), GetParam().geometry);
     const auto state = x.AtomNames(*display, "_NET_WM_STATE");
-    EXPECT_EQ(Has(state, "_NET_WM_STATE_ABOVE"), GetParam().above) << ::testing::PrintToString(state);
+    EXPECT_EQ(Has(state, "_NET_WM_STATE_ABOVE"), GetParam().above)
+        << ::testing::PrintToString(state);
     // Motif hints: flags with "decorations" (2) set, and no decorations at all: no border,
     // no title bar, no system buttons.
     const auto motif = x.Items(*display, "_MOTIF_WM_HINTS");
@@ -53,7 +56,7 @@ TEST_P(DisplayWindow, IsBorderlessAtItsPlaceAndOnTopAsConfigured) {
     EXPECT_EQ(motif[2], 0u);
     // The display is the program's only window on the screen.
     int shown = 0;
-    for (const Window w : x.TopLevels())
+    for (const TWindow w : x.TopLevels())
         if (x.Instance(w) == "kostolux" && x.Viewable(w))
             ++shown;
     EXPECT_EQ(shown, 1);
@@ -63,11 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, DisplayWindow,
     ::testing::Values(
         TWindowCase{"defaults", "", {336, 338, 200, 49}, true},
-        TWindowCase{"saved_place", "[Fenster]\r\nXPos=40\r\nYPos=600\r\n", {40, 600, 200, 49}, true},
-        TWindowCase{"button_hidden", "[Konfiguration]\r\nAusblenden=1\r\n", {336, 338, 171, 49},
-                    true},
-        TWindowCase{"not_on_top", "[Konfiguration]\r\nImmerVorne=0\r\n", {336, 338, 200, 49},
-                    false}),
+        TWindowCase{
+            "saved_place", "[Fenster]\r\nXPos=40\r\nYPos=600\r\n", {40, 600, 200, 49}, true},
+        TWindowCase{
+            "button_hidden", "[Konfiguration]\r\nAusblenden=1\r\n", {336, 338, 171, 49}, true},
+        TWindowCase{
+            "not_on_top", "[Konfiguration]\r\nImmerVorne=0\r\n", {336, 338, 200, 49}, false}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // Two windows of another program (xmessage) play the user's foreground windows; without a
@@ -90,13 +94,13 @@ protected:
         ASSERT_TRUE(program_.WaitForDisplay(*x_)) << program_.Output();
     }
 
-    Window OtherWindow(TChildProcess& process, const std::string& title) {
+    TWindow OtherWindow(TChildProcess& process, const std::string& title) {
         if (!process.Start({"xmessage", "-title", title, "-geometry", "+10+10", title},
                            {{"DISPLAY", screen_.DisplayName()}}))
             return NoWindow;
-        Window found = NoWindow;
-        WaitUntil([&] {
-            for (const Window w : x_->TopLevels())
+        TWindow found = NoWindow;
+        WaitFor([&] {
+            for (const TWindow w : x_->TopLevels())
                 if (x_->ClassName(w) == "Xmessage" && x_->Name(w) == title && x_->Viewable(w))
                     found = w;
             return found != NoWindow;
@@ -110,9 +114,9 @@ protected:
     }
 
     // Waits for the title to match and gives the last one seen.
-    std::string WaitForTitle(Window window, const std::regex& pattern) {
+    std::string WaitForTitle(TWindow window, const std::regex& pattern) {
         std::string title;
-        WaitUntil([&] {
+        WaitFor([&] {
             title = x_->Name(window);
             return std::regex_match(title, pattern);
         });
@@ -123,21 +127,21 @@ protected:
     std::unique_ptr<TX11> x_;
     TChildProcess editorProcess_;
     TChildProcess mailProcess_;
-    Window editor_ = NoWindow;
-    Window mail_ = NoWindow;
+    TWindow editor_ = NoWindow;
+    TWindow mail_ = NoWindow;
     TProgramRun program_;
 };
 
 TEST_F(TitleBarDisplay, TheRunningCountIsShownInTheForegroundWindowAndTakenBackWhenItStops) {
     x_->SetActiveWindow(editor_);
-    ClickStartStop();
+    ASSERT_NO_FATAL_FAILURE(ClickStartStop());
     // The first unit is booked at the start: 0,12 DM in the city zone, the short form
     // "DM/Zeit" by default, then four blanks and the window's own title.
     const std::regex counting(R"(0,12 DM / 00:00:0(\d)    Editor)");
     const std::string first = WaitForTitle(editor_, counting);
     ASSERT_TRUE(std::regex_match(first, counting)) << first;
     // Written anew every second while the count runs.
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(WaitFor([&] {
         const std::string now = x_->Name(editor_);
         return now != first && std::regex_match(now, counting);
     })) << x_->Name(editor_);
@@ -147,10 +151,10 @@ TEST_F(TitleBarDisplay, TheRunningCountIsShownInTheForegroundWindowAndTakenBackW
     x_->SetActiveWindow(mail_);
     const std::string moved = WaitForTitle(mail_, std::regex(R"(0,12 DM / 00:00:\d\d    Post)"));
     EXPECT_TRUE(std::regex_match(moved, std::regex(R"(0,12 DM / 00:00:\d\d    Post)"))) << moved;
-    EXPECT_TRUE(WaitUntil([&] { return x_->Name(editor_) == "Editor"; })) << x_->Name(editor_);
+    EXPECT_TRUE(WaitFor([&] { return x_->Name(editor_) == "Editor"; })) << x_->Name(editor_);
 
-    ClickStartStop();
-    EXPECT_TRUE(WaitUntil([&] { return x_->Name(mail_) == "Post"; })) << x_->Name(mail_);
+    ASSERT_NO_FATAL_FAILURE(ClickStartStop());
+    EXPECT_TRUE(WaitFor([&] { return x_->Name(mail_) == "Post"; })) << x_->Name(mail_);
     EXPECT_EQ(x_->Name(editor_), "Editor");
     // And it stays so: no tick writes after the stop.
     std::this_thread::sleep_for(1500ms);
@@ -162,16 +166,16 @@ TEST_F(TitleBarDisplay, TheRunningCountIsShownInTheForegroundWindowAndTakenBackW
 
 TEST_F(TitleBarDisplay, AnEarlierDisplayTextBeforeFourBlanksIsReplacedNotStacked) {
     // A title left over from an earlier run (ended during a count, say).
-    ASSERT_TRUE(RunCommand({"xdotool", "set_window", "--name", "9 GE / 1,08 DM    Editor",
-                            std::to_string(editor_)},
-                           {{"DISPLAY", screen_.DisplayName()}}));
+    ASSERT_TRUE(RunCommand(
+        {"xdotool", "set_window", "--name", "9 GE / 1,08 DM    Editor", std::to_string(editor_)},
+        {{"DISPLAY", screen_.DisplayName()}}));
     x_->SetActiveWindow(editor_);
-    ClickStartStop();
+    ASSERT_NO_FATAL_FAILURE(ClickStartStop());
     const std::regex counting(R"(0,12 DM / 00:00:0\d    Editor)");
     const std::string shown = WaitForTitle(editor_, counting);
     EXPECT_TRUE(std::regex_match(shown, counting)) << shown;
-    ClickStartStop();
-    EXPECT_TRUE(WaitUntil([&] { return x_->Name(editor_) == "Editor"; })) << x_->Name(editor_);
+    ASSERT_NO_FATAL_FAILURE(ClickStartStop());
+    EXPECT_TRUE(WaitFor([&] { return x_->Name(editor_) == "Editor"; })) << x_->Name(editor_);
 }
 
 } // namespace

@@ -36,8 +36,8 @@ protected:
         ASSERT_EQ(screen_.Problem(), "");
         x_ = std::make_unique<TX11>(screen_.DisplayName());
         ASSERT_TRUE(x_->Connected());
-        WriteBytes(lineFolder_.Path() / "entries", std::string("Demo\tconnect=1\tuser=") + User +
-                                                       "\tpassword=" + Password + "\n");
+        WriteBytes(lineFolder_.Path() / "entries",
+                   std::string("Demo\tconnect=1\tuser=") + User + "\tpassword=" + Password + "\n");
     }
 
     std::filesystem::path Ini(const TProgramRun& program) const {
@@ -102,10 +102,10 @@ TEST_F(Keyring, APasswordStoredInOneRunDialsInTheNext) {
     ExpectOnlyTheProtectedForm(Ini(program));
 
     ASSERT_TRUE(StartProgram(program, true, {"/V:Demo"})) << program.Output();
-    EXPECT_TRUE(WaitUntil([&] { return Connected(); }))
+    EXPECT_TRUE(WaitFor([&] { return Connected(); }))
         << ReadBytes(lineFolder_.Path() / "connections") << program.Output();
     EXPECT_TRUE(program.Dialogs(*x_).empty()) << "the program asked for the password";
-    program.Stop();
+    EXPECT_TRUE(program.Stop());
     // Its own save at the end keeps the protected form.
     ExpectOnlyTheProtectedForm(Ini(program));
 }
@@ -116,11 +116,19 @@ TEST_F(Keyring, WithoutTheKeyringTheStoredFormOpensNothingAndThePasswordIsAsked)
     const std::string stored = StoredPassword(Ini(program));
 
     ASSERT_TRUE(StartProgram(program, false, {"/V:Demo"})) << program.Output();
-    // The password prompt instead of a dial.
-    EXPECT_TRUE(WaitUntil([&] { return !program.Dialogs(*x_).empty(); })) << program.Output();
+    // The password prompt instead of a dial; cancelled, nothing is dialled.
+    std::vector<TWindow> dialogs;
+    ASSERT_TRUE(WaitFor([&] {
+        dialogs = program.Dialogs(*x_);
+        return !dialogs.empty();
+    })) << program.Output();
+    EXPECT_EQ(x_->Name(dialogs[0]).rfind("Paßwort eingeben", 0), 0u) << x_->Name(dialogs[0]);
+    ASSERT_TRUE(XdoTool(screen_.DisplayName(), {"key", "Escape"}));
+    EXPECT_TRUE(WaitFor([&] { return program.Dialogs(*x_).empty(); }));
+    std::this_thread::sleep_for(1500ms);
     EXPECT_FALSE(Connected());
     EXPECT_EQ(ReadBytes(lineFolder_.Path() / "connections"), "");
-    program.Stop();
+    EXPECT_TRUE(program.Stop());
     // Nothing is lost for the next run with the keyring.
     EXPECT_EQ(StoredPassword(Ini(program)), stored);
 }
@@ -131,12 +139,12 @@ TEST_F(Keyring, AnOlderScrambledPasswordIsRewrittenProtectedByTheProgram) {
                                  "\r\n1=" + ScramblePassword(Utf8ToCp1252(Password)) + "\r\n");
     // A run without dialling; its save at the end rewrites the section.
     ASSERT_TRUE(StartProgram(program, true)) << program.Output();
-    program.Stop();
+    ASSERT_TRUE(program.Stop());
     ExpectOnlyTheProtectedForm(Ini(program));
     EXPECT_EQ(ReadBytes(lineFolder_.Path() / "connections"), "");
 
     ASSERT_TRUE(StartProgram(program, true, {"/V:Demo"})) << program.Output();
-    EXPECT_TRUE(WaitUntil([&] { return Connected(); }))
+    EXPECT_TRUE(WaitFor([&] { return Connected(); }))
         << ReadBytes(lineFolder_.Path() / "connections") << program.Output();
 }
 

@@ -20,46 +20,36 @@ protected:
         ASSERT_TRUE(x_->Connected());
     }
 
-    void StartTrayHost() {
-        if (FindExecutable("trayer").empty())
-            GTEST_SKIP() << "needs trayer (Debian package trayer)";
-        ASSERT_TRUE(trayer_.Start({"trayer", "--edge", "top", "--align", "right", "--widthtype",
-                                   "pixel", "--width", "100", "--height", "24"},
-                                  {{"DISPLAY", screen_.DisplayName()}}));
-        ASSERT_TRUE(WaitUntil([&] { return x_->SelectionOwner("_NET_SYSTEM_TRAY_S0") != NoWindow; }))
-            << "trayer took no tray selection";
-    }
-
     void StartProgram(const std::string& ini = {}) {
         if (!ini.empty())
             WriteBytes(program_.File("kostolux.INI"), ini);
         ASSERT_TRUE(program_.Start(screen_.DisplayName()));
-        ASSERT_TRUE(WaitUntil([&] { return program_.DisplayWindow(*x_).has_value(); }))
+        ASSERT_TRUE(WaitFor([&] { return program_.DisplayWindow(*x_).has_value(); }))
             << program_.Output();
         display_ = *program_.DisplayWindow(*x_);
     }
 
     // The program's icon window, embedded somewhere below trayer's panel.
-    std::optional<Window> EmbeddedIcon() const {
-        for (const Window top : x_->TopLevels()) {
+    std::optional<TWindow> EmbeddedIcon() const {
+        for (const TWindow top : x_->TopLevels()) {
             if (x_->ClassName(top) != "trayer")
                 continue;
-            std::vector<Window> pending = x_->Children(top);
+            std::vector<TWindow> pending = x_->Children(top);
             while (!pending.empty()) {
-                const Window w = pending.back();
+                const TWindow w = pending.back();
                 pending.pop_back();
                 if (x_->Instance(w) == "kostolux")
                     return w;
-                for (const Window child : x_->Children(w))
+                for (const TWindow child : x_->Children(w))
                     pending.push_back(child);
             }
         }
         return std::nullopt;
     }
 
-    std::optional<Window> WaitForIcon() const {
-        std::optional<Window> icon;
-        WaitUntil([&] {
+    std::optional<TWindow> WaitForIcon() const {
+        std::optional<TWindow> icon;
+        WaitFor([&] {
             icon = EmbeddedIcon();
             return icon && x_->Viewable(*icon) && !x_->Pixels(*icon).empty();
         });
@@ -73,27 +63,26 @@ protected:
         ASSERT_TRUE(place);
         std::this_thread::sleep_until(lastClick_ + 800ms);
         lastClick_ = std::chrono::steady_clock::now();
-        ASSERT_TRUE(XdoTool(screen_.DisplayName(),
-                            {"mousemove", std::to_string(place->x + 100),
-                             std::to_string(place->y + 30), "click", "3"}));
-        ASSERT_TRUE(WaitUntil([&] { return OpenMenu(); })) << "no popup menu";
+        ASSERT_TRUE(XdoTool(screen_.DisplayName(), {"mousemove", std::to_string(place->x + 100),
+                                                    std::to_string(place->y + 30), "click", "3"}));
+        ASSERT_TRUE(WaitFor([&] { return OpenMenu(); })) << "no popup menu";
         ASSERT_TRUE(XdoTool(screen_.DisplayName(), {"key", "n"}));
     }
 
     bool OpenMenu() const {
-        for (const Window w : x_->TopLevels())
+        for (const TWindow w : x_->TopLevels())
             if (x_->Instance(w) == "kostolux" && x_->OverrideRedirect(w) && x_->Viewable(w))
                 return true;
         return false;
     }
 
-    void DoubleClick(Window window) {
+    void DoubleClick(TWindow window) {
         const auto place = x_->Geometry(window);
         ASSERT_TRUE(place);
         ASSERT_TRUE(XdoTool(screen_.DisplayName(),
                             {"mousemove", std::to_string(place->x + place->width / 2),
-                             std::to_string(place->y + place->height / 2), "click", "--repeat",
-                             "2", "--delay", "80", "1"}));
+                             std::to_string(place->y + place->height / 2), "click", "--repeat", "2",
+                             "--delay", "80", "1"}));
     }
 
     static std::size_t Differing(const std::vector<unsigned long>& a,
@@ -108,40 +97,56 @@ protected:
 
     TVirtualScreen screen_;
     std::unique_ptr<TX11> x_;
-    TChildProcess trayer_;
     TProgramRun program_;
-    Window display_ = NoWindow;
+    TWindow display_ = NoWindow;
     std::chrono::steady_clock::time_point lastClick_;
 };
 
-TEST_F(TrayIcon, SitsInTheTrayHostAndTheDisplayHidesToItAndComesBack) {
-    StartTrayHost();
-    StartProgram();
+// The same with trayer running before the program starts.
+class TrayIconWithHost : public TrayIcon {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(TrayIcon::SetUp());
+        if (IsSkipped())
+            return;
+        if (FindExecutable("trayer").empty())
+            GTEST_SKIP() << "needs trayer (Debian package trayer)";
+        ASSERT_TRUE(trayer_.Start({"trayer", "--edge", "top", "--align", "right", "--widthtype",
+                                   "pixel", "--width", "100", "--height", "24"},
+                                  {{"DISPLAY", screen_.DisplayName()}}));
+        ASSERT_TRUE(WaitFor([&] { return x_->SelectionOwner("_NET_SYSTEM_TRAY_S0") != NoWindow; }))
+            << "trayer took no tray selection";
+    }
+
+    TChildProcess trayer_;
+};
+
+TEST_F(TrayIconWithHost, SitsInTheTrayHostAndTheDisplayHidesToItAndComesBack) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(x_->Viewable(display_));
     const auto icon = WaitForIcon();
     ASSERT_TRUE(icon) << "no icon of the program below trayer's window\n" << program_.Output();
     EXPECT_NE(x_->TopLevelOf(*icon), x_->TopLevelOf(display_));
 
-    HideFromTheMenu();
-    EXPECT_TRUE(WaitUntil([&] { return !x_->Viewable(display_); })) << "display still shown";
+    ASSERT_NO_FATAL_FAILURE(HideFromTheMenu());
+    EXPECT_TRUE(WaitFor([&] { return !x_->Viewable(display_); })) << "display still shown";
     EXPECT_TRUE(program_.Dialogs(*x_).empty());
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(program_.Dialogs(*x_).empty()) << "a message box came up";
 
     // A double-click on the icon in the tray brings it back.
-    DoubleClick(*icon);
-    EXPECT_TRUE(WaitUntil([&] { return x_->Viewable(display_); })) << "display not restored";
+    ASSERT_NO_FATAL_FAILURE(DoubleClick(*icon));
+    EXPECT_TRUE(WaitFor([&] { return x_->Viewable(display_); })) << "display not restored";
     EXPECT_EQ(x_->Geometry(display_), (TRect{336, 338, 200, 49}));
 }
 
-TEST_F(TrayIcon, TurnsRedWhileACountRunsAndBlackAfterIt) {
-    StartTrayHost();
-    StartProgram();
+TEST_F(TrayIconWithHost, TurnsRedWhileACountRunsAndBlackAfterIt) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
     const auto icon = WaitForIcon();
     ASSERT_TRUE(icon) << program_.Output();
     // Qt paints the icon when the tray has embedded it; wait for the picture to settle.
     std::vector<unsigned long> black = x_->Pixels(*icon);
-    WaitUntil([&] {
+    WaitFor([&] {
         std::this_thread::sleep_for(100ms);
         const auto now = x_->Pixels(*icon);
         const bool same = now == black;
@@ -151,32 +156,31 @@ TEST_F(TrayIcon, TurnsRedWhileACountRunsAndBlackAfterIt) {
 
     ASSERT_TRUE(XdoTool(screen_.DisplayName(), {"mousemove", "352", "354", "click", "1"}));
     // "IconRed" has an opaque light grey ground where "IconBlack" is transparent.
-    EXPECT_TRUE(WaitUntil([&] { return Differing(x_->Pixels(*icon), black) > 100; }))
+    EXPECT_TRUE(WaitFor([&] { return Differing(x_->Pixels(*icon), black) > 100; }))
         << Differing(x_->Pixels(*icon), black) << " pixels changed";
 
     ASSERT_TRUE(XdoTool(screen_.DisplayName(), {"mousemove", "352", "354", "click", "1"}));
-    EXPECT_TRUE(WaitUntil([&] { return Differing(x_->Pixels(*icon), black) == 0; }))
+    EXPECT_TRUE(WaitFor([&] { return Differing(x_->Pixels(*icon), black) == 0; }))
         << Differing(x_->Pixels(*icon), black) << " pixels still differ";
 }
 
-TEST_F(TrayIcon, StartingMinimisedShowsOnlyTheIconUntilItIsDoubleClicked) {
-    StartTrayHost();
-    StartProgram("[Konfiguration]\r\nMinimiert=1\r\n");
+TEST_F(TrayIconWithHost, StartingMinimisedShowsOnlyTheIconUntilItIsDoubleClicked) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram("[Konfiguration]\r\nMinimiert=1\r\n"));
     const auto icon = WaitForIcon();
     ASSERT_TRUE(icon) << program_.Output();
     EXPECT_FALSE(x_->Viewable(display_));
-    DoubleClick(*icon);
-    EXPECT_TRUE(WaitUntil([&] { return x_->Viewable(display_); })) << "display not shown";
+    ASSERT_NO_FATAL_FAILURE(DoubleClick(*icon));
+    EXPECT_TRUE(WaitFor([&] { return x_->Viewable(display_); })) << "display not shown";
 }
 
 TEST_F(TrayIcon, WithoutATrayHostHidingIsRefusedWithAMessage) {
-    StartProgram();
-    ASSERT_TRUE(WaitUntil([&] { return x_->Viewable(display_); }));
-    ASSERT_EQ(x_->SelectionOwner("_NET_SYSTEM_TRAY_S0"), static_cast<Window>(NoWindow));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitFor([&] { return x_->Viewable(display_); }));
+    ASSERT_EQ(x_->SelectionOwner("_NET_SYSTEM_TRAY_S0"), NoWindow);
 
-    HideFromTheMenu();
-    std::vector<Window> boxes;
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_NO_FATAL_FAILURE(HideFromTheMenu());
+    std::vector<TWindow> boxes;
+    ASSERT_TRUE(WaitFor([&] {
         boxes = program_.Dialogs(*x_);
         return !boxes.empty();
     })) << "no message box";
@@ -186,17 +190,17 @@ TEST_F(TrayIcon, WithoutATrayHostHidingIsRefusedWithAMessage) {
 
     // OK closes the box; the display stays, and the menu still offers to hide it.
     ASSERT_TRUE(XdoTool(screen_.DisplayName(), {"key", "Return"}));
-    EXPECT_TRUE(WaitUntil([&] { return program_.Dialogs(*x_).empty(); }));
+    EXPECT_TRUE(WaitFor([&] { return program_.Dialogs(*x_).empty(); }));
     EXPECT_TRUE(x_->Viewable(display_));
-    HideFromTheMenu();
-    EXPECT_TRUE(WaitUntil([&] { return !program_.Dialogs(*x_).empty(); }));
+    ASSERT_NO_FATAL_FAILURE(HideFromTheMenu());
+    EXPECT_TRUE(WaitFor([&] { return !program_.Dialogs(*x_).empty(); }));
     EXPECT_TRUE(x_->Viewable(display_));
     ASSERT_TRUE(XdoTool(screen_.DisplayName(), {"key", "Return"}));
 }
 
 TEST_F(TrayIcon, WithoutATrayHostStartingMinimisedStillShowsTheDisplay) {
-    StartProgram("[Konfiguration]\r\nMinimiert=1\r\n");
-    EXPECT_TRUE(WaitUntil([&] { return x_->Viewable(display_); })) << "display hidden for good";
+    ASSERT_NO_FATAL_FAILURE(StartProgram("[Konfiguration]\r\nMinimiert=1\r\n"));
+    EXPECT_TRUE(WaitFor([&] { return x_->Viewable(display_); })) << "display hidden for good";
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(program_.Dialogs(*x_).empty()) << "a message at start-up";
 }

@@ -113,8 +113,11 @@ TEST_P(NoKeyringTest, NothingIsStoredAndOldValuesStay) {
     TMemorySecretStore secrets;
     secrets.mode = GetParam().mode;
     TPasswordProtection passwords(secrets);
-    EXPECT_FALSE(passwords.KeyringAvailable());
+    // A keyring that answers but refuses the key is only found out by storing it.
+    if (GetParam().mode != Mode::ReadOnly)
+        EXPECT_FALSE(passwords.KeyringAvailable());
     EXPECT_EQ(passwords.ProtectPassword("geheim"), "");
+    EXPECT_FALSE(passwords.KeyringAvailable());
     const std::string old = OldScrambled("geheim");
     EXPECT_EQ(passwords.StoredForSaving(old), old);
     EXPECT_EQ(passwords.RevealPassword(old), "geheim");

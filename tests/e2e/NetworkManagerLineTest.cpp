@@ -31,8 +31,8 @@ protected:
         Stop();
     }
 
-    void StartProgram(const std::string& konfiguration = "") {
-        rig_->WriteIni("[Konfiguration]\nSignalAuflegen=1\n" + konfiguration +
+    void StartProgram(const std::string& settings = "") {
+        rig_->WriteIni("[Konfiguration]\nSignalAuflegen=1\n" + settings +
                        "[T-DSL]\n1=" + rig_->ProtectedPassword("geheim") + "\n");
         rig_->Start(std::make_unique<TNetworkManagerDialUp>(programBus_, 2000));
     }
@@ -69,7 +69,7 @@ protected:
 };
 
 TEST_F(NetworkManagerProgram, AnotherDiallersActivationIsShownCountedAndLoggedWhenItEnds) {
-    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
     EXPECT_NE(rig_->DialItem("T-DSL"), nullptr);
     EXPECT_EQ(rig_->DialItem("LAN"), nullptr);
 
@@ -99,7 +99,7 @@ TEST_F(NetworkManagerProgram, AnotherDiallersActivationIsShownCountedAndLoggedWh
 }
 
 TEST_F(NetworkManagerProgram, DialledAndHungUpFromTheMenu) {
-    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
     QAction* item = rig_->DialItem("T-DSL");
     ASSERT_NE(item, nullptr);
     item->trigger();
@@ -124,7 +124,7 @@ TEST_F(NetworkManagerProgram, DialledAndHungUpFromTheMenu) {
 }
 
 TEST_F(NetworkManagerProgram, AFailureWithRedialShowsTheReasonAndDialsTheEntryAgain) {
-    StartProgram("WahlWdh=1\nWahlWdhInt=30\n");
+    ASSERT_NO_FATAL_FAILURE(StartProgram("WahlWdh=1\nWahlWdhInt=30\n"));
     AddActive(dsl_, "dsl0", nm::ActiveActivating);
     rig_->Tick();
     ExpectDialling();
@@ -150,7 +150,7 @@ TEST_F(NetworkManagerProgram, AFailureWithRedialShowsTheReasonAndDialsTheEntryAg
 }
 
 TEST_F(NetworkManagerProgram, AFailureWithoutRedialShowsTheErrorBoxAndDialsNothing) {
-    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
     AddActive(dsl_, "dsl0", nm::ActiveActivating);
     rig_->Tick();
     ExpectDialling();

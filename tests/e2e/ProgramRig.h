@@ -33,7 +33,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>

@@ -43,18 +43,17 @@ protected:
         }
     }
 
-    // Two entries of the line, both with a password that the profiles hold; konfiguration
-    // goes into "Konfiguration", the profile sections follow.
-    void Start(const std::string& konfiguration = "", const std::string& demoPrograms = "",
+    // Two entries of the line, both with a password that their profiles hold; settings are
+    // lines of the section "Konfiguration", the programs lines of a profile's section.
+    void Start(const std::string& settings = "", const std::string& demoPrograms = "",
                const std::string& besetztPrograms = "") {
         fs::create_directory(Line());
         WriteBytes(Line() / "entries", "Demo\tconnect=1\tpassword=geheim\n"
                                        "Besetzt\tconnect=2\tfail=678\tpassword=geheim\n");
         const std::string password = rig_.ProtectedPassword("geheim");
         ASSERT_FALSE(password.empty());
-        rig_.WriteIni("[Konfiguration]\nSignalAuflegen=1\n" + konfiguration +
-                      "[Demo]\n1=" + password + "\n" + demoPrograms + "[Besetzt]\n1=" + password +
-                      "\n" + besetztPrograms);
+        rig_.WriteIni("[Konfiguration]\nSignalAuflegen=1\n" + settings + "[Demo]\n1=" + password +
+                      "\n" + demoPrograms + "[Besetzt]\n1=" + password + "\n" + besetztPrograms);
         TProgramRig& rig = rig_;
         const fs::path line = Line();
         rig_.Start(std::make_unique<TSimulatedDialUp>(line, [&rig] { return rig.UnixSeconds(); }));
@@ -112,7 +111,7 @@ protected:
 };
 
 TEST_F(SimulatedLineProgram, ADialFromTheMenuIsShownCountedAndLoggedOnceTheLineIsGone) {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     // Figures of an earlier count, which the first sight of the connection resets.
     rig_.Main().SetLabel(TLabel::Betrag, "3,48");
     rig_.Main().SetLabel(TLabel::Einheiten, "29");
@@ -173,7 +172,8 @@ TEST_F(SimulatedLineProgram, ADialFromTheMenuIsShownCountedAndLoggedOnceTheLineI
 TEST_F(SimulatedLineProgram,
        AFailureWithRedialDialsAgainAndKeepsTheProgramsUntilTheRedialIsCancelled) {
     const fs::path a = WritePidScript(rig_.File("a.sh"));
-    Start("WahlWdh=1\nWahlWdhInt=30\n", "", ProgramKeys(5, a, "0", "1", "A.pid"));
+    ASSERT_NO_FATAL_FAILURE(
+        Start("WahlWdh=1\nWahlWdhInt=30\n", "", ProgramKeys(5, a, "0", "1", "A.pid")));
 
     Dial("Besetzt");
     rig_.Tick(); // dialling seen: A starts
@@ -238,8 +238,9 @@ class SimulatedLineProgramFailure : public SimulatedLineProgram,
 
 TEST_P(SimulatedLineProgramFailure, WithoutRedialHangsUpEndsProgramAAndReportsAsSet) {
     const fs::path a = WritePidScript(rig_.File("a.sh"));
-    Start(std::string("WahlWdh=0\nFehlerZeigen=") + (GetParam().showErrors ? "1" : "0") + "\n", "",
-          ProgramKeys(5, a, "0", "1", "A.pid"));
+    ASSERT_NO_FATAL_FAILURE(
+        Start(std::string("WahlWdh=0\nFehlerZeigen=") + (GetParam().showErrors ? "1" : "0") + "\n",
+              "", ProgramKeys(5, a, "0", "1", "A.pid")));
 
     Dial("Besetzt");
     rig_.Tick();
@@ -262,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, SimulatedLineProgramFailure,
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(SimulatedLineProgram, AutomaticHangUpAfterOneMinuteEndsTheConnectionAndItsCount) {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     Dial("Demo");
     rig_.Tick(2);
     ASSERT_TRUE(rig_.Program().Counter().Counting());
@@ -307,11 +308,40 @@ TEST_F(SimulatedLineProgram, AutomaticHangUpAfterOneMinuteEndsTheConnectionAndIt
     EXPECT_TRUE(rig_.Modals().Unexpected().empty());
 }
 
+TEST_F(SimulatedLineProgram, ALineThatDropsFirstLeavesAutomaticHangUpOffForTheNextConnection) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Dial("Demo");
+    rig_.Tick(2);
+    rig_.Modals().Expect("InputBox", [](QDialog& box) {
+        static_cast<QInputDialog&>(box).setTextValue("5");
+        box.accept();
+    });
+    QAction* autoHang = rig_.Menu().MnuAutoHang();
+    autoHang->trigger();
+    ASSERT_EQ(autoHang->text(), "&Automatisch Auflegen (5)");
+
+    WriteConnections("");
+    rig_.Tick();
+    EXPECT_FALSE(rig_.Program().Counter().Counting());
+    EXPECT_FALSE(autoHang->isVisible());
+    EXPECT_FALSE(autoHang->isChecked());
+    EXPECT_EQ(autoHang->text(), "&Automatisch Auflegen");
+    EXPECT_FALSE(rig_.TmrHangUp()->isActive());
+
+    Dial("Demo");
+    rig_.Tick();
+    EXPECT_TRUE(autoHang->isVisible());
+    EXPECT_FALSE(autoHang->isChecked());
+    EXPECT_EQ(autoHang->text(), "&Automatisch Auflegen");
+    EXPECT_TRUE(rig_.Modals().Unexpected().empty());
+}
+
 TEST_F(SimulatedLineProgram,
        ProgramAStartsAtDiallingAndEndsWithTheLineProgramBStartsAtLoginAndStays) {
     const fs::path a = WritePidScript(rig_.File("a.sh"));
     const fs::path b = WritePidScript(rig_.File("b.sh"));
-    Start("", ProgramKeys(5, a, "0", "1", "A.pid") + ProgramKeys(10, b, "1", "0", "B.pid"));
+    ASSERT_NO_FATAL_FAILURE(
+        Start("", ProgramKeys(5, a, "0", "1", "A.pid") + ProgramKeys(10, b, "1", "0", "B.pid")));
 
     Dial("Demo");
     rig_.Tick(); // dialling seen

@@ -469,7 +469,9 @@ TEST(KilledProgram, RestartedOnAScreenItCompletesTheEntryOnceTheNoticeIsConfirme
         const std::string line = marker->substr(0, marker->find_first_of("\r\n"));
 
         watch.Drain();
-        TProgramProcess program(folder, {.display = screen.DisplayName()});
+        TProgramProcess::TOptions onScreen;
+        onScreen.display = screen.DisplayName();
+        TProgramProcess program(folder, onScreen);
         std::vector<std::string> boxes;
         const auto waitStart = TClock::now();
         while ((boxes = MessageBoxes(screen.DisplayName())).empty() && MsSince(waitStart) < 15000)
@@ -507,10 +509,12 @@ TEST(SingleInstance, TenCopiesStartedAtTheSameMomentLeaveOneRunning) {
     for (int round = 0; round < 2; ++round) {
         int gate[2];
         ASSERT_EQ(::pipe2(gate, O_CLOEXEC), 0);
+        TProgramProcess::TOptions gated;
+        gated.gateRead = gate[0];
+        gated.gateWrite = gate[1];
         std::vector<std::unique_ptr<TProgramProcess>> copies;
         for (int i = 0; i < 10; ++i)
-            copies.push_back(std::make_unique<TProgramProcess>(
-                folder, TProgramProcess::TOptions{.gateRead = gate[0], .gateWrite = gate[1]}));
+            copies.push_back(std::make_unique<TProgramProcess>(folder, gated));
         ::close(gate[0]);
         // All ten leave the gate together.
         ::close(gate[1]);

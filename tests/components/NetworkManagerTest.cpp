@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real program on a NetworkManager played by python3-dbusmock on a private bus: the
+// program's system bus is that bus, so what it sees is only what the test puts there.
+#include "ComponentRig.h"
+#include "NetworkManagerMock.h"
+
+#include <gtest/gtest.h>
+#include <regex>
+
+namespace kostolux::test {
+namespace {
+
+constexpr uint ActiveActivating = 1;
+constexpr uint ActiveActivated = 2;
+
+class NetworkManagerLine : public ::testing::Test {
+protected:
+    // The mock's control connection needs the application object.
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "NetworkManagerComponentTest";
+        static char* argv[] = {name, nullptr};
+        static QCoreApplication* app = new QCoreApplication(argc, argv);
+        (void)app;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(mock_.Start()) << mock_.StartError();
+        ASSERT_EQ(screen_.Problem(), "");
+        x_ = std::make_unique<TX11>(screen_.DisplayName());
+        ASSERT_TRUE(x_->Connected());
+    }
+
+    void StartProgram() {
+        ASSERT_TRUE(program_.Start(
+            screen_.DisplayName(),
+            {{"KOSTOLUX_DFUE", "nm"}, {"DBUS_SYSTEM_BUS_ADDRESS", mock_.Address().toStdString()}}));
+        ASSERT_TRUE(program_.WaitForDisplay(*x_)) << program_.Output();
+    }
+
+    bool Counting() const { return std::filesystem::exists(program_.File("kostolux.ERR")); }
+    std::vector<std::string> Log() const { return Lines(program_.File("kostolux.LOG")); }
+
+    TNetworkManagerMock mock_;
+    TVirtualScreen screen_;
+    std::unique_ptr<TX11> x_;
+    TProgramRun program_;
+};
+
+TEST_F(NetworkManagerLine, ADialledConnectionIsCountedFromItsActivationAndLoggedWhenItEnds) {
+    const QString lan = mock_.AddProfile(NmProfile("Büro-LAN", "802-3-ethernet"));
+    const QString dsl = mock_.AddProfile(NmProfile("T-DSL", "pppoe"));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    // A wired network is no dial-up connection.
+    mock_.AddActive(lan, "eth0", ActiveActivated);
+    std::this_thread::sleep_for(2000ms);
+    EXPECT_FALSE(Counting());
+
+    // Being dialled is not yet counted; activated it is.
+    const QString active = mock_.AddActive(dsl, "ppp0", ActiveActivating);
+    std::this_thread::sleep_for(2000ms);
+    EXPECT_FALSE(Counting());
+    mock_.SetProperty(active, ActiveInterface, "State", QVariant::fromValue(ActiveActivated));
+    ASSERT_TRUE(WaitFor([&] { return Counting(); }, 5s)) << program_.Output();
+    // The head of its line is written at the start, the rest at the end.
+    const std::regex head(R"((Mo|Di|Mi|Do|Fr|Sa|So)\. \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d ?)");
+    ASSERT_EQ(Log().size(), 2u) << ReadBytes(program_.File("kostolux.LOG"));
+    EXPECT_TRUE(std::regex_match(Log()[1], head)) << "[" << Log()[1] << "]";
+    std::this_thread::sleep_for(2000ms);
+    EXPECT_TRUE(program_.Process().Running());
+
+    // NetworkManager takes the connection away: the count stops and writes its line.
+    mock_.RemoveActive(active);
+    ASSERT_TRUE(WaitFor([&] { return !Counting(); }, 5s));
+    const auto log = Log();
+    ASSERT_EQ(log.size(), 2u) << ReadBytes(program_.File("kostolux.LOG"));
+    EXPECT_TRUE(std::regex_match(
+        log[1], std::regex(R"((Mo|Di|Mi|Do|Fr|Sa|So)\. \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d )"
+                           R"(\d\d:\d\d:\d\d 00:00:0[2-9] C [M$FVN] +1 +0,12 T-DSL)")))
+        << log[1];
+    // And nothing more while the line is down.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(Counting());
+    EXPECT_EQ(Log().size(), 2u);
+    EXPECT_TRUE(program_.Stop());
+    EXPECT_EQ(Log().size(), 2u);
+}
+
+} // namespace
+} // namespace kostolux::test
