@@ -43,7 +43,8 @@ std::vector<std::string> Snapshot(const TRun& run) {
     for (int i = 0; i <= static_cast<int>(TCtl::RadDarstellung); ++i) {
         const auto ctl = static_cast<TCtl>(i);
         out.push_back(std::to_string(i) + (run.controls.Checked(ctl) ? " checked" : "") +
-                      " text [" + AsWritten(run.controls.Text(ctl)) + "] index " + std::to_string(run.controls.ItemIndex(ctl)) +
+                      " text [" + AsWritten(run.controls.Text(ctl)) + "] index " +
+                      std::to_string(run.controls.ItemIndex(ctl)) +
                       (run.controls.Enabled(ctl) ? "" : " disabled"));
     }
     out.push_back("window " + std::to_string(run.controls.WindowLeft()) + "/" +

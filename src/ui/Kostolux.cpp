@@ -106,8 +106,11 @@ bool TKostolux::StartUp() {
     frmTarif_ = new TFrmTarif(clock_, SourcesFrom(*settings_), frmMain_.get());
     controls_->SetTariffOverview(*frmTarif_);
 
-    namePrompt_ = std::make_unique<TNameHistoryPrompt>(paths_.programPath.string() + ".INI",
-                                                       frmMain_.get());
+    // The history always lives in the INI file named after the program; a failed write of
+    // it is reported like any failed write of that file.
+    namePrompt_ = std::make_unique<TNameHistoryPrompt>(
+        paths_.programPath.string() + ".INI", frmMain_.get(),
+        [this] { messages_->Error(IniWriteErrorText); });
     log_ = std::make_unique<TConnectionLog>(
         paths_.folder, *messages_, *sound_, *this, *namePrompt_,
         [this] { return frmOptions_->Checked(TCtl::ChkRequestName); });

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "InfoPage.h"
 
+#include "Resources.h"
 #include "Shell.h"
 
+#include <QCursor>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QVBoxLayout>
 #include <array>
 #include <string_view>
@@ -107,7 +110,12 @@ QWidget* BilanzoBlock(QWidget* parent) {
 
 TLinkLabel::TLinkLabel(const QString& text, std::string target, IShell& shell, QWidget* parent)
     : QLabel(text, parent), target_(std::move(target)), shell_(shell) {
-    setCursor(Qt::PointingHandCursor);
+    // The program's own hand, "CUR_HAND"; the system's pointing hand where it is missing.
+    const QPixmap hand(QString::fromLatin1(HandCursorPath));
+    if (hand.isNull())
+        setCursor(Qt::PointingHandCursor);
+    else
+        setCursor(QCursor(hand, HandCursorHotX, HandCursorHotY));
     QFont underlined = font();
     underlined.setUnderline(true);
     setFont(underlined);
