@@ -282,6 +282,8 @@ public:
 
     bool Start(const std::string& display, const TEnvironment& extra = {},
                const std::vector<std::string>& arguments = {}) {
+        if (!std::filesystem::exists(program_))
+            return false;
         const std::string base = folder_.Path().string();
         TEnvironment environment = {
             {"DISPLAY", display},

@@ -131,6 +131,12 @@ public:
 
     void Run(const std::vector<TKillPoint>& plan, std::mt19937_64 random) {
         random_ = random;
+        const auto started = TClock::now();
+        struct TTimer {
+            TLane& lane;
+            TClock::time_point started;
+            ~TTimer() { lane.totalMs = MsSince(started); }
+        } timer{*this, started};
         if (!watch_.Ok()) {
             Problem("no inotify");
             return;
@@ -149,6 +155,8 @@ public:
     int killed = 0;
     int alreadyEnded = 0;
     int saveUs = 0;
+    int startToCountMs = 0;
+    int totalMs = 0;
 
 private:
     void Problem(const std::string& text) {
@@ -168,6 +176,7 @@ private:
             Problem("no count started");
             return false;
         }
+        startToCountMs = MsSince(program.Started());
         // A unit boundary, then the end.
         watch_.WaitForMovedIn(MarkerName, EventTimeoutMs);
         program.Terminate();
@@ -201,6 +210,9 @@ private:
         if (point.moment == TMoment::IniSave)
             TProgramFolder::WriteText(folder_.Ini(), OldIni);
         const std::string iniBefore = ReadAll(folder_.Ini());
+        std::set<std::string> leftBefore;
+        for (const std::string& name : FileNames(folder_.Prog()))
+            leftBefore.insert(name);
         const std::string logBefore = ReadAll(folder_.Log());
         watch_.Drain();
 
@@ -245,11 +257,12 @@ private:
         else
             ++alreadyEnded;
 
-        CheckAfterKill(point, iniBefore, logBefore, logAtKill);
+        CheckAfterKill(point, iniBefore, logBefore, logAtKill, leftBefore);
     }
 
     void CheckAfterKill(const TKillPoint& point, const std::string& iniBefore,
-                        const std::string& logBefore, const std::string& logAtKill) {
+                        const std::string& logBefore, const std::string& logAtKill,
+                        const std::set<std::string>& leftBefore) {
         const std::string logAfter = ReadAll(folder_.Log());
         // Every complete entry it held before, and all else it had written.
         if (logAfter.rfind(logAtKill, 0) != 0 || logAfter.rfind(logBefore, 0) != 0)
@@ -402,8 +415,10 @@ TEST(KilledProgram, KeepsItsLogAndItsSettingsWhateverMomentItDies) {
         ended += lane->alreadyEnded;
     }
     ReportKills("echtes Programm", kills);
-    std::printf("  getroffen: %d, schon beendet: %d, Speichern dauert %d us\n", killed, ended,
-                lanes.front()->saveUs);
+    std::printf("  getroffen: %d, schon beendet: %d, Speichern dauert %d us, Start bis zur "
+                "Zählung %d ms, Bahn 0 insgesamt %d ms\n",
+                killed, ended, lanes.front()->saveUs, lanes.front()->startToCountMs,
+                lanes.front()->totalMs);
     for (const auto& [outcome, n] : outcomes)
         std::printf("  %s: %d\n", outcome.c_str(), n);
     std::map<std::string, int> moments;
