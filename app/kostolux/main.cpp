@@ -70,7 +70,6 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kostolux Pro");
-    QApplication::setApplicationDisplayName("Kostolux Pro");
     QApplication::setDesktopFileName("kostolux");
     QApplication::setQuitOnLastWindowClosed(false);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -90,5 +89,9 @@ int main(int argc, char** argv) {
                      [&program] { program.Shutdown(); });
     if (!program.StartUp())
         return 1;
+    // A termination signal during a dialog of the start-up (the password of a "/V:" dial)
+    // has already ended the program orderly; its quit came before the loop ran.
+    if (program.ShutDownDone())
+        return 0;
     return app.exec();
 }

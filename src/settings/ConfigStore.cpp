@@ -312,7 +312,11 @@ bool TConfigStore::Save() {
     for (const TTextKey& k : FileKeys)
         w.Text(SecConfig, k.key, c.Text(k.field));
 
-    w.Bool(SecConfig, "Automatik", c.Checked(TCtl::ChkAutomatik));
+    // Without a dial-up service the box is off and disabled only for this run; writing that
+    // would lose the user's choice for the next run that has the service.
+    w.Bool(SecConfig, "Automatik",
+           c.Enabled(TCtl::ChkAutomatik) ? c.Checked(TCtl::ChkAutomatik)
+                                         : ini.ReadBool(SecConfig, "Automatik", true));
     w.Bool(SecConfig, "AutoMaxMin", c.Checked(TCtl::ChkAutoMaxMin));
     w.Bool(SecConfig, "AutoBeenden", c.Checked(TCtl::ChkBeenden));
     w.Bool(SecConfig, "Ausblenden", c.Checked(TCtl::ChkAusblenden));

@@ -307,6 +307,9 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
         dragging_ = false;
         return true;
     case QEvent::MouseButtonDblClick: {
+        // Two quick right-clicks are two menus, not a double-click on the display.
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return true;
         if (control == lblTarif_ || control == lblTarif2_ || control == lblZone_ ||
             control == lblZone2_)
             LblZone2DblClick();

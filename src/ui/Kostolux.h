@@ -83,6 +83,7 @@ public:
     bool StartUp();
     // The orderly end: settings saved, a running count's line completed. Runs once.
     void Shutdown();
+    bool ShutDownDone() const { return shutDown_; }
 
     TFrmMain& FrmMain() const { return *frmMain_; }
     TFrmOptions& FrmOptions() const { return *frmOptions_; }

@@ -228,6 +228,25 @@ TEST_F(ConfigStoreTest, LogFileFromCommandLineIsKeptForTheNextStart) {
     EXPECT_EQ(next->rig.log.LogFileName(), (Folder() / "monat.LOG").string());
 }
 
+TEST_F(ConfigStoreTest, AStartWithoutDialUpServiceKeepsTheStoredMonitoringChoice) {
+    PutIni("[Konfiguration]\r\nAutomatik=1\r\n");
+    auto without = Start();
+    // No entry list: the box is unchecked and disabled for this run only.
+    without->controls.SetChecked(TCtl::ChkAutomatik, false);
+    without->controls.SetEnabled(TCtl::ChkAutomatik, false);
+    ASSERT_TRUE(without->store.Load(true));
+    EXPECT_FALSE(without->controls.Checked(TCtl::ChkAutomatik));
+    ASSERT_TRUE(without->store.Save());
+    EXPECT_TRUE(TIniFile(IniPath()).ReadBool("Konfiguration", "Automatik", false));
+
+    auto with = Start();
+    ASSERT_TRUE(with->store.Load(true));
+    EXPECT_TRUE(with->controls.Checked(TCtl::ChkAutomatik));
+    with->controls.SetChecked(TCtl::ChkAutomatik, false);
+    ASSERT_TRUE(with->store.Save());
+    EXPECT_FALSE(TIniFile(IniPath()).ReadBool("Konfiguration", "Automatik", true));
+}
+
 TEST_F(ConfigStoreTest, IniFromCommandLineLeavesTheHistoryInTheProgramsFile) {
     auto r = Start({"/I:test", "/V:Arcor"});
     EXPECT_EQ(r->store.IniFileName(), (Folder() / "test.INI").string());

@@ -13,6 +13,7 @@
 #include "XvfbServer.h"
 
 #include <array>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
@@ -275,13 +276,16 @@ private:
             Problem("an open entry without a crash marker");
 
         // What is allowed beside the program's files: the temporary files of writes that
-        // were cut short. The next write of the same file replaces them.
+        // were cut short. The next write of the same file replaces them or clears them away,
+        // as the last run shows.
         for (const std::string& name : FileNames(folder_.Prog())) {
             const bool own = name == "kostolux" || name == IniName || name == "kostolux.LOG" ||
                              name == MarkerName;
+            // An INI file's temporary only from a save of this run or left by an earlier one.
             const bool cutShort =
                 name == MarkerTemporary || name == "kostolux.LOG.tmp" ||
-                (point.moment == TMoment::IniSave && IsIniTemporary(name, IniName));
+                (IsIniTemporary(name, IniName) &&
+                 (point.moment == TMoment::IniSave || leftBefore.count(name) > 0));
             if (!own && !cutShort)
                 Problem("unexplained file " + name);
         }
@@ -295,9 +299,8 @@ private:
             const TIniKeys now = AllKeys(folder_.Ini());
             for (const auto& [key, value] : now) {
                 const auto old = oldIni_.find(key);
-                const auto saved = newIni_.find(key);
                 const bool isOld = old != oldIni_.end() && old->second == value;
-                const bool isNew = saved != newIni_.end() && saved->second == value;
+                const bool isNew = IsSavedValue(key, value);
                 if (!isOld && !isNew)
                     Problem("INI [" + key.first + "] " + key.second + "=" + value +
                             " is neither old nor new");
@@ -365,8 +368,33 @@ private:
         const std::vector<std::string> expected{"kostolux", IniName, "kostolux.LOG"};
         if (FileNames(folder_.Prog()) != expected)
             Problem("left behind: " + ::testing::PrintToString(FileNames(folder_.Prog())));
-        if (AllKeys(folder_.Ini()) != newIni_)
-            Problem("the last save did not write the settings");
+        const TIniKeys saved = AllKeys(folder_.Ini());
+        if (saved.size() != newIni_.size())
+            Problem("the last save did not write all settings");
+        for (const auto& [key, value] : saved)
+            if (!IsSavedValue(key, value))
+                Problem("the last save wrote [" + key.first + "] " + key.second + "=" + value);
+    }
+
+    // What a save writes: the reference run's values; "Datum" is the day of the start, which
+    // may have moved on since.
+    bool IsSavedValue(const std::pair<std::string, std::string>& key,
+                      const std::string& value) const {
+        const auto saved = newIni_.find(key);
+        if (saved == newIni_.end())
+            return false;
+        if (key.first == "CityPlus" && key.second == "Datum")
+            return value == saved->second || value == Today();
+        return value == saved->second;
+    }
+
+    static std::string Today() {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        ::localtime_r(&now, &local);
+        char text[16];
+        std::strftime(text, sizeof text, "%d.%m.%y", &local);
+        return text;
     }
 
     int index_;
@@ -384,7 +412,7 @@ TEST(KilledProgram, KeepsItsLogAndItsSettingsWhateverMomentItDies) {
     const int kills = KillBudget(48);
     std::mt19937_64 random = SeededRandom("KilledProgram");
     const std::vector<TKillPoint> plan = PlanKills(kills, random);
-    const int laneCount = std::min(kills, 4);
+    const int laneCount = std::min(kills, 8);
     std::vector<std::vector<TKillPoint>> lanePlans(static_cast<std::size_t>(laneCount));
     for (std::size_t i = 0; i < plan.size(); ++i)
         lanePlans[i % lanePlans.size()].push_back(plan[i]);
