@@ -3,7 +3,7 @@
 // and view alone, and the whole window up to its first paint.
 #include "ConnectionLog.h"
 #include "FrmLog.h"
-#include "LogEntry.h"
+#include "GenerateLog.h"
 #include "LogGrid.h"
 #include "LogTableModel.h"
 #include "MemoryPorts.h"
@@ -11,57 +11,15 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 using namespace kostolux;
 namespace fs = std::filesystem;
 
-// One program folder per size with a log of that many entries, removed at exit.
-class TGeneratedLogs final {
-public:
-    ~TGeneratedLogs() {
-        std::error_code ec;
-        for (const auto& [entries, folder] : folders_)
-            fs::remove_all(folder, ec);
-    }
-
-    const fs::path& FolderFor(int entries) {
-        if (const auto it = folders_.find(entries); it != folders_.end())
-            return it->second;
-        const fs::path folder =
-            fs::temp_directory_path() /
-            ("kostolux-viewer-bench-" + std::to_string(::getpid()) + "-" + std::to_string(entries));
-        fs::create_directories(folder);
-        std::ofstream out(folder / "KOSTOLUX.LOG", std::ios::binary);
-        out << LogHeader << "\r\n";
-        char line[128];
-        for (int i = 0; i < entries; ++i) {
-            const int day = i / 40;
-            const int seconds = 30 + (i * 7919) % 5400;
-            const int units = 1 + seconds / 90;
-            std::snprintf(line, sizeof line,
-                          "Mo. %02d.%02d.%04d %02d:%02d:%02d %02d:%02d:%02d %02d:%02d:%02d C M "
-                          "%3d %3d,%02d Provider\r\n",
-                          1 + day % 28, 1 + day / 28 % 12, 1999 + day / 336, i % 24, i % 60, i % 59,
-                          (i + 1) % 24, i % 60, i % 59, seconds / 3600, seconds / 60 % 60,
-                          seconds % 60, units, units * 12 / 100, units * 12 % 100);
-            out << line;
-        }
-        return folders_.emplace(entries, folder).first->second;
-    }
-
-private:
-    std::map<int, fs::path> folders_;
-};
-
-TGeneratedLogs logs;
+bench::TGeneratedLogs logs("kostolux-viewer-bench", bench::TLogLines::Uniform);
 
 class TQuietMessages final : public IMessages {
 public:
@@ -86,7 +44,7 @@ public:
 // Reading the file, the model over it and a grid with every entry selected.
 void BM_OpenViewerModel(benchmark::State& state) {
     const int entries = static_cast<int>(state.range(0));
-    const fs::path file = logs.FolderFor(entries) / "KOSTOLUX.LOG";
+    const fs::path file = logs.FileFor(entries);
     for (auto _ : state) {
         TLogLoadResult loaded = LoadLogDocument(file);
         if (!loaded.document) {

@@ -2,16 +2,12 @@
 #include "ProcessStarter.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <cerrno>
 #include <csignal>
-#include <fstream>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -30,23 +26,6 @@ int PidfdOpen(pid_t pid) {
 }
 int PidfdSendSignal(int pidfd, int signal) {
     return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
-}
-
-// Only a real program is started: files on FAT media or unpacked archives often carry the
-// execute bit without being one, and those are documents for their handler.
-bool IsProgramFile(const std::string& fileName) {
-    const QFileInfo info(QString::fromStdString(fileName));
-    const QByteArray path = QFile::encodeName(info.absoluteFilePath());
-    if (!info.isFile() || ::access(path.constData(), X_OK) != 0)
-        return false;
-    std::ifstream file(path.constData(), std::ios::binary);
-    std::array<char, 4> head{};
-    if (!file.read(head.data(), 2))
-        return false;
-    if (head[0] == '#' && head[1] == '!')
-        return true;
-    return file.read(head.data() + 2, 2) && head[0] == '\x7f' && head[1] == 'E' && head[2] == 'L' &&
-           head[3] == 'F';
 }
 
 // A child we keep: its process file descriptor stays valid after the child has ended and

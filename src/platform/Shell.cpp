@@ -29,22 +29,6 @@ bool HasUrlScheme(const std::string& target) {
     return true;
 }
 
-// Only a real program is started: files on FAT media or unpacked archives often carry the
-// execute bit without being one, and those are documents for their handler.
-bool IsProgramFile(const QFileInfo& info) {
-    const QByteArray path = QFile::encodeName(info.absoluteFilePath());
-    if (!info.isFile() || ::access(path.constData(), X_OK) != 0)
-        return false;
-    std::ifstream file(path.constData(), std::ios::binary);
-    std::array<char, 4> head{};
-    if (!file.read(head.data(), 2))
-        return false;
-    if (head[0] == '#' && head[1] == '!')
-        return true;
-    return file.read(head.data() + 2, 2) && head[0] == '\x7f' && head[1] == 'E' && head[2] == 'L' &&
-           head[3] == 'F';
-}
-
 class TDesktopShell final : public IShell {
 public:
     bool Open(const std::string& target) override {
@@ -53,7 +37,7 @@ public:
         const QString text = QString::fromStdString(target);
         const QFileInfo info(text);
         if (info.exists()) {
-            if (IsProgramFile(info))
+            if (IsProgramFile(target))
                 return QProcess::startDetached(info.absoluteFilePath(), {}, info.absolutePath());
             return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
         }
@@ -69,6 +53,21 @@ private:
 };
 
 } // namespace
+
+bool IsProgramFile(const std::string& fileName) {
+    const QFileInfo info(QString::fromStdString(fileName));
+    const QByteArray path = QFile::encodeName(info.absoluteFilePath());
+    if (!info.isFile() || ::access(path.constData(), X_OK) != 0)
+        return false;
+    std::ifstream file(path.constData(), std::ios::binary);
+    std::array<char, 4> head{};
+    if (!file.read(head.data(), 2))
+        return false;
+    if (head[0] == '#' && head[1] == '!')
+        return true;
+    return file.read(head.data() + 2, 2) && head[0] == '\x7f' && head[1] == 'E' && head[2] == 'L' &&
+           head[3] == 'F';
+}
 
 std::unique_ptr<IShell> CreateDesktopShell() {
     return std::make_unique<TDesktopShell>();

@@ -16,4 +16,9 @@ public:
 
 std::unique_ptr<IShell> CreateDesktopShell();
 
+// Only a real program is started: files on FAT media or unpacked archives often carry the
+// execute bit without being one, and those are documents for their handler. True for an
+// executable file that begins with "#!" or is an ELF binary.
+bool IsProgramFile(const std::string& fileName);
+
 } // namespace kostolux

@@ -133,22 +133,16 @@ public:
     void Run(const std::vector<TKillPoint>& plan, std::mt19937_64 random) {
         random_ = random;
         const auto started = TClock::now();
-        struct TTimer {
-            TLane& lane;
-            TClock::time_point started;
-            ~TTimer() { lane.totalMs = MsSince(started); }
-        } timer{*this, started};
         if (!watch_.Ok()) {
             Problem("no inotify");
-            return;
+        } else if (Reference()) {
+            for (const TKillPoint& point : plan) {
+                KillAt(point);
+                ++kill_;
+            }
+            Final();
         }
-        if (!Reference())
-            return;
-        for (const TKillPoint& point : plan) {
-            KillAt(point);
-            ++kill_;
-        }
-        Final();
+        totalMs = MsSince(started);
     }
 
     std::vector<std::string> problems;

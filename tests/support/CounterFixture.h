@@ -4,6 +4,7 @@
 // A counter wired to in-memory fakes that record what it does.
 
 #include "ChargeCounter.h"
+#include "FakeSound.h"
 #include "LogEntry.h"
 #include "MemoryPorts.h"
 
@@ -13,18 +14,6 @@
 #include <vector>
 
 namespace kostolux::test {
-
-class TRecordingSound final : public ISound {
-public:
-    bool PlayFileAsync(const std::string& path) override {
-        played.push_back(path);
-        return playable;
-    }
-    void Beep() override { ++beeps; }
-    std::vector<std::string> played;
-    int beeps = 0;
-    bool playable = true;
-};
 
 class TFakeWindow final : public IMainWindow {
 public:

@@ -4,8 +4,8 @@
 // Message boxes, sound and shell for widget tests: they record what the dialogs ask for
 // and answer from a script.
 
-#include "CounterPorts.h"
 #include "Dialogs.h"
+#include "FakeSound.h"
 #include "Shell.h"
 
 #include <deque>
@@ -55,17 +55,7 @@ public:
     bool defaultAnswer = false;
 };
 
-class TScriptedSound final : public ISound {
-public:
-    bool PlayFileAsync(const std::string& path) override {
-        played.push_back(path);
-        return playable;
-    }
-    void Beep() override { ++beeps; }
-    std::vector<std::string> played;
-    int beeps = 0;
-    bool playable = true;
-};
+using TScriptedSound = TRecordingSound;
 
 class TFakeShell final : public IShell {
 public:

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FrmPsw.h"
 
-#include <QDialogButtonBox>
+#include "FieldDialog.h"
+
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProxyStyle>
-#include <QPushButton>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace kostolux {
 
@@ -53,21 +52,7 @@ TFrmPsw::TFrmPsw(QWidget* parent)
     edtPsw_->setObjectName("EdtPsw");
     MaskWithHash(*edtPsw_);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
-    ok->setObjectName("BtnOK");
-    ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton("&Abbrechen", QDialogButtonBox::RejectRole);
-    cancel->setObjectName("BtnCancel");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(edtPsw_);
-    layout->addWidget(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    edtPsw_->setMinimumWidth(200);
-    edtPsw_->setFocus();
+    LayOutFieldOverOkCancel(*this, *edtPsw_, 200);
 }
 
 std::string TFrmPsw::Text() const {

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FrmQryName.h"
 
+#include "FieldDialog.h"
+
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace kostolux {
 
@@ -28,24 +27,12 @@ TFrmQryName::TFrmQryName(const std::vector<std::string>& history, const std::str
     if (!preset.empty())
         cbxName_->setEditText(QString::fromStdString(preset));
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
-    ok->setObjectName("BtnOK");
-    ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton("&Abbrechen", QDialogButtonBox::RejectRole);
-    cancel->setObjectName("BtnCancel");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(cbxName_);
-    layout->addWidget(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    cbxName_->setMinimumWidth(220);
-    cbxName_->setFocus();
+    LayOutFieldOverOkCancel(*this, *cbxName_, 220);
 }
 
-std::string TFrmQryName::Text() const { return cbxName_->currentText().toStdString(); }
+std::string TFrmQryName::Text() const {
+    return cbxName_->currentText().toStdString();
+}
 
 std::optional<std::string> TNameHistoryPrompt::AskConnectionName(const std::string& initial) {
     TFrmQryName dialog(history_.Read(), initial, parent_);

@@ -2,6 +2,7 @@
 #include "FrmLog.h"
 
 #include "BillingPeriod.h"
+#include "DialogFont.h"
 #include "FrmAbk.h"
 #include "IniFile.h"
 #include "LogGrid.h"
@@ -12,7 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
-#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,7 +36,6 @@ constexpr int ButtonWidth = 90;
 constexpr int ButtonHeight = 25;
 constexpr int FieldHeight = 20;
 constexpr int AllowanceFieldWidth = 40;
-constexpr int FontPixels = 11;
 // The grid's width in the window as first laid out: what the design widths are scaled to.
 constexpr int InitialGridWidth = TFrmLog::InitialWidth - TFrmLog::ButtonColumnWidth - 3 * Margin;
 // Qt's mask: '0' an optional digit; '_' shows a position not filled in.
@@ -43,21 +43,6 @@ constexpr const char* DateMask = "00.00.0000;_";
 
 QString Q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The window font of the viewer; where the classic one is missing, a sans-serif of its size.
-QFont WindowFont() {
-    const char* const families[] = {"MS Sans Serif", "Microsoft Sans Serif", "Arial",
-                                    "Liberation Sans", "DejaVu Sans Condensed"};
-    QFont font;
-    for (const char* family : families)
-        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
-            font.setFamily(QString::fromLatin1(family));
-            break;
-        }
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(FontPixels);
-    return font;
 }
 
 int FontPixelHeight(const QFont& font) {
@@ -117,7 +102,7 @@ TFrmLog::TFrmLog(TLogViewerSetup setup, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       setup_(std::move(setup)), model_(new TLogTableModel(this)), grid_(new TLogGrid(this)) {
     setObjectName("FrmLog");
-    setFont(WindowFont());
+    setFont(DialogFont());
     setSizeGripEnabled(true);
     setMinimumSize(LogViewerMinWidth, LogViewerMinHeight);
     resize(InitialWidth, InitialHeight);

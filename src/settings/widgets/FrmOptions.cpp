@@ -3,6 +3,7 @@
 
 #include "ChargeCounter.h"
 #include "CounterPorts.h"
+#include "DialogFont.h"
 #include "Dialogs.h"
 #include "InfoPage.h"
 
@@ -11,7 +12,6 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFocusEvent>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -59,22 +59,6 @@ constexpr TCtl KindCtl[5] = {TCtl::CbxSound1, TCtl::CbxSound2, TCtl::CbxSound3, 
                              TCtl::CbxSound5};
 constexpr TCtl FileCtl[5] = {TCtl::EdtSound, TCtl::EdtSound2, TCtl::EdtSound3, TCtl::EdtSound4,
                              TCtl::EdtSound5};
-
-QFont DialogFont() {
-    // The first family present wins (children inherit one family, not a list); without
-    // any of them the style hint finds a sans-serif.
-    const char* const families[] = {"MS Sans Serif", "Microsoft Sans Serif", "Arial",
-                                    "Liberation Sans", "DejaVu Sans Condensed"};
-    QFont font;
-    for (const char* family : families)
-        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
-            font.setFamily(QString::fromLatin1(family));
-            break;
-        }
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
 
 QFrame* LoweredPanel(const char* name, QWidget* parent) {
     auto* panel = new QFrame(parent);

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FieldDialog.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kostolux {
+
+void LayOutFieldOverOkCancel(QDialog& dialog, QWidget& field, int fieldMinimumWidth) {
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
+    ok->setObjectName("BtnOK");
+    ok->setDefault(true);
+    QPushButton* cancel = buttons->addButton("&Abbrechen", QDialogButtonBox::RejectRole);
+    cancel->setObjectName("BtnCancel");
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(&field);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    field.setMinimumWidth(fieldMinimumWidth);
+    field.setFocus();
+}
+
+} // namespace kostolux
