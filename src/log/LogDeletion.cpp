@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogDeletion.h"
 
+#include "FileIo.h"
 #include "LogFiles.h"
 
 #include <cerrno>
@@ -14,43 +15,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // Creates or truncates path with the given permissions and puts exactly these bytes on the
 // disk; the descriptor is closed whatever fails.
 bool WriteSyncedFile(const fs::path& path, std::string_view bytes, mode_t mode) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0)
         return false;
-    bool ok = ::fchmod(fd, mode) == 0;
-    ok = ok && WriteAll(fd, bytes);
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    return ok;
-}
-
-fs::path FolderOf(const fs::path& path) {
-    return path.has_parent_path() ? path.parent_path() : fs::path(".");
-}
-
-bool SyncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if (::fchmod(fd, mode) != 0) {
+        ::close(fd);
         return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    }
+    return WriteSyncClose(fd, bytes);
 }
 
 // Every case variant of the scratch copy goes first, as one file of that name would on the
@@ -66,7 +41,7 @@ bool MakeScratchCopy(const fs::path& log, const fs::path& scratch, mode_t mode) 
     if (!RemoveScratchCopies(scratch))
         return false;
     if (::link(log.c_str(), scratch.c_str()) == 0) {
-        SyncFolder(FolderOf(scratch));
+        SyncFolderOf(scratch);
         return true;
     }
     if (errno == EEXIST)
@@ -79,7 +54,7 @@ bool MakeScratchCopy(const fs::path& log, const fs::path& scratch, mode_t mode) 
         ::unlink(scratch.c_str());
         return false;
     }
-    SyncFolder(FolderOf(scratch));
+    SyncFolderOf(scratch);
     return true;
 }
 
@@ -170,7 +145,7 @@ TDeleteResult DeleteMarkedRows(const TLogDocument& doc, TRowBlock block,
     // The new log is complete under its name. A folder that cannot be synced, or a scratch
     // copy that cannot be removed, does not undo that.
     if (allowed(TDeleteStep::SyncFolder))
-        SyncFolder(FolderOf(log));
+        SyncFolderOf(log);
     if (allowed(TDeleteStep::RemoveScratchCopy))
         RemoveFile(scratch);
     return TDeleteResult{TDeleteOutcome::Deleted, {}};

@@ -2,6 +2,7 @@
 #include "LogFiles.h"
 
 #include "Cp1252.h"
+#include "FileIo.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,41 +15,6 @@ namespace kostolux {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Writes, syncs and closes; the descriptor is closed whatever fails.
-bool WriteSyncClose(int fd, std::string_view bytes) {
-    bool ok = WriteAll(fd, bytes);
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    return ok;
-}
-
-fs::path FolderOf(const fs::path& path) {
-    return path.has_parent_path() ? path.parent_path() : fs::path(".");
-}
-
-// Makes a rename or removal in the folder durable. Not every file system can sync a
-// folder; the data itself is already on the disk then, so a failure here is not reported.
-void SyncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
 
 std::string LowerCp1252(std::string_view name) {
     std::string lower = Utf8ToCp1252(name);
@@ -127,14 +93,14 @@ bool ReplaceFile(const fs::path& path, std::string_view bytes) {
         ::unlink(temporary.c_str());
         return false;
     }
-    SyncFolder(FolderOf(path));
+    SyncFolderOf(path);
     return true;
 }
 
 bool RemoveFile(const fs::path& path) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         return false;
-    SyncFolder(FolderOf(path));
+    SyncFolderOf(path);
     return true;
 }
 

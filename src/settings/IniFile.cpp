@@ -2,6 +2,7 @@
 #include "IniFile.h"
 
 #include "Cp1252.h"
+#include "FileIo.h"
 
 #include <cerrno>
 #include <charconv>
@@ -9,7 +10,11 @@
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -307,19 +312,6 @@ bool IsWritableFile(const fs::path& path, const struct stat& info) {
     return ::access(path.c_str(), W_OK) == 0;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 std::string RandomSuffix() {
     static std::uint64_t counter = 0;
     std::uint64_t x =
@@ -360,6 +352,48 @@ pid_t TemporaryWriter(std::string_view name, std::string_view prefix) {
     return static_cast<pid_t>(pid);
 }
 
+// Seconds since 1970 at which the process started, from /proc; nullopt when unknown.
+std::optional<std::int64_t> ProcessStartSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return std::nullopt;
+    // The command name in parentheses may hold blanks; the fields follow its last ")".
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(line.substr(close + 1));
+    std::string field;
+    unsigned long long startTicks = 0;
+    for (int n = 3; n <= 22 && fields >> field; ++n)
+        if (n == 22)
+            startTicks = std::strtoull(field.c_str(), nullptr, 10);
+    std::ifstream procStat("/proc/stat");
+    std::int64_t bootSeconds = -1;
+    for (std::string key; procStat >> key;) {
+        if (key == "btime") {
+            procStat >> bootSeconds;
+            break;
+        }
+        std::getline(procStat, key);
+    }
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    if (bootSeconds < 0 || ticks <= 0 || startTicks == 0)
+        return std::nullopt;
+    return bootSeconds +
+           static_cast<std::int64_t>(startTicks / static_cast<unsigned long long>(ticks));
+}
+
+// The writer of a temporary file still runs: its process exists and is not a newer one that
+// was given the same number after the writer died (process numbers come round again).
+bool WriterStillRuns(pid_t writer, std::int64_t fileChangedSeconds) {
+    if (::kill(writer, 0) != 0 && errno == ESRCH)
+        return false;
+    const auto started = ProcessStartSeconds(writer);
+    // One second of slack: the boot time is given in whole seconds.
+    return !started || *started <= fileChangedSeconds + 1;
+}
+
 // What writers killed in the middle of a write left beside the file: nobody reads it, and
 // it would pile up with every crash. A writer that still runs keeps its file.
 void RemoveAbandonedTemporaries(const fs::path& folder, const std::string& base) {
@@ -370,7 +404,10 @@ void RemoveAbandonedTemporaries(const fs::path& folder, const std::string& base)
         const pid_t writer = TemporaryWriter(name, prefix);
         if (writer == 0 || writer == ::getpid())
             continue;
-        if (::kill(writer, 0) != 0 && errno == ESRCH)
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        if (!WriterStillRuns(writer, info.st_mtim.tv_sec))
             (void)::unlink(it->path().c_str());
     }
 }
@@ -378,7 +415,7 @@ void RemoveAbandonedTemporaries(const fs::path& folder, const std::string& base)
 // Writes the bytes to a new file beside the target and renames it over the target, so that
 // readers see either the old or the new file, never a part.
 bool ReplaceFile(const fs::path& target, std::string_view bytes, const struct stat* old) {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const fs::path folder = FolderOf(target);
     // Leaves room in the name for the dot and the suffix.
     const std::string base = target.filename().string().substr(0, 200);
     const std::string prefix = TemporaryPrefix(base) + std::to_string(::getpid()) + "-";
@@ -408,9 +445,7 @@ bool ReplaceFile(const fs::path& target, std::string_view bytes, const struct st
     }
     RemoveAbandonedTemporaries(folder, base);
     // Makes the rename itself durable; the data is safe already if this fails.
-    TFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() >= 0)
-        (void)::fsync(dir.Get());
+    (void)SyncFolderOf(target);
     return true;
 }
 
