@@ -31,10 +31,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QCursor>
 #include <QDialog>
 #include <QMenu>
-#include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
@@ -199,7 +197,7 @@ bool TKostolux::StartUp() {
     // Step 10.
     if (frmOptions_->Checked(TCtl::ChkMinimiert))
         HideToTray(false);
-    // Step 12: the hand cursor for the link fields.
+    // Step 12: the info page's links carry the hand cursor themselves.
     // Step 13: the start message switches the tick on.
     timer1_ = new QTimer(this);
     timer1_->setObjectName("Timer1");
