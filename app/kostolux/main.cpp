@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
     const kostolux::TSingleInstance guard("Kostolux Pro");
     if (!guard.Acquired())
         return 0;
+    if (!guard.Locked())
+        std::fprintf(stderr, "Kostolux Pro: Kein eigener, privater Ordner für die Sperre gegen "
+                             "eine zweite Kopie; das Programm läuft ohne sie.\n");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kostolux Pro");

@@ -4,18 +4,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kostolux {
 
 namespace {
-
-bool IsFolder(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // Others could otherwise plant a lock (to keep us from starting) or a link in our folder.
 bool MakePrivateFolder(const std::string& path) {
@@ -29,13 +26,57 @@ bool MakePrivateFolder(const std::string& path) {
     return true;
 }
 
+// The runtime folder as the XDG rules describe it: the user's own, nobody else may enter.
+// A folder shared with others (a 1777 one, another user's) would let them hold our lock.
+bool IsPrivateRuntimeFolder(const std::string& path) {
+    if (path.empty() || path.front() != '/')
+        return false;
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 0777) == 0700;
+}
+
+// The missing folders down to `folder`, each created 0700 as the XDG rules ask.
+void CreateMissingFolders(const std::string& folder) {
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
+         slash = folder.find('/', slash + 1))
+        (void)::mkdir(folder.substr(0, slash).c_str(), 0700);
+}
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+std::string HomeFromPasswordDatabase() {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+        found == nullptr || found->pw_dir == nullptr)
+        return {};
+    return found->pw_dir;
+}
+
 } // namespace
 
-std::string PrivateLockFolder(const std::string& runtimeDir, const std::string& tmpDir) {
-    if (!runtimeDir.empty() && runtimeDir.front() == '/' && IsFolder(runtimeDir))
+std::string PrivateLockFolder(const std::string& runtimeDir, const std::string& stateHome) {
+    if (IsPrivateRuntimeFolder(runtimeDir))
         return runtimeDir;
-    const std::string fallback = tmpDir + "/kostolux-" + std::to_string(::geteuid());
-    return MakePrivateFolder(fallback) ? fallback : std::string();
+    if (stateHome.empty() || stateHome.front() != '/')
+        return {};
+    const std::string folder = stateHome + "/kostolux";
+    CreateMissingFolders(folder);
+    return MakePrivateFolder(folder) ? folder : std::string();
+}
+
+std::string StateHome(const std::string& xdgStateHome, const std::string& home) {
+    if (!xdgStateHome.empty() && xdgStateHome.front() == '/')
+        return xdgStateHome;
+    if (!home.empty() && home.front() == '/')
+        return home + "/.local/state";
+    return {};
 }
 
 std::string LockFileName(const std::string& name) {
@@ -49,8 +90,11 @@ std::string LockFileName(const std::string& name) {
 
 TSingleInstance::TSingleInstance(const std::string& name)
     : TSingleInstance(name, [] {
-          const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-          return PrivateLockFolder(runtimeDir ? runtimeDir : "");
+          std::string home = Environment("HOME");
+          if (home.empty())
+              home = HomeFromPasswordDatabase();
+          return PrivateLockFolder(Environment("XDG_RUNTIME_DIR"),
+                                   StateHome(Environment("XDG_STATE_HOME"), home));
       }()) {}
 
 TSingleInstance::TSingleInstance(const std::string& name, const std::string& folder) {

@@ -28,10 +28,15 @@ private:
     bool heldElsewhere_ = false;
 };
 
-// The folder for per-user locks: $XDG_RUNTIME_DIR when it is a folder, else
-// <tmpDir>/kostolux-<uid>, created private (0700); a folder there that is not ours, or not
-// a real folder, is refused. Empty when there is no folder to trust.
-std::string PrivateLockFolder(const std::string& runtimeDir, const std::string& tmpDir = "/tmp");
+// The folder for per-user locks: $XDG_RUNTIME_DIR when it is a folder of the user's own
+// with mode 0700; otherwise <stateHome>/kostolux, created private (0700), where nobody else
+// can prepare anything (a folder under /tmp could be taken by another user first). A
+// folder there that is not ours, or not a real folder, is refused. Empty when there is no
+// folder to trust.
+std::string PrivateLockFolder(const std::string& runtimeDir, const std::string& stateHome);
+
+// $XDG_STATE_HOME when it is absolute, else <home>/.local/state; empty without either.
+std::string StateHome(const std::string& xdgStateHome, const std::string& home);
 
 // The lock file's name for an application title: '/' cannot be part of it.
 std::string LockFileName(const std::string& name);

@@ -423,9 +423,9 @@ bool ReplaceFile(const fs::path& target, std::string_view bytes, const struct st
     int rawFd = -1;
     for (int attempt = 0; attempt < 100 && rawFd < 0; ++attempt) {
         tempName = folder / (prefix + RandomSuffix());
-        // A new file gets the usual 0666 less umask; a replacement gets the old bits below.
-        rawFd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                       old != nullptr ? 0600 : 0666);
+        // A new file is the user's alone (it may hold user names and passwords); a
+        // replacement gets the old bits below, whatever the user gave the file.
+        rawFd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (rawFd < 0 && errno != EEXIST)
             return false;
     }

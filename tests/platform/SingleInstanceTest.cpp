@@ -180,53 +180,101 @@ TEST(LockFileName, IsTheTitleWithoutSlashes) {
 
 class LockFolder : public ::testing::Test {
 protected:
-    std::string Tmp() const { return tmp.Path().string(); }
-    fs::path Fallback() const { return tmp.Path() / ("kostolux-" + std::to_string(::geteuid())); }
+    void SetUp() override { ::chmod(runtime.Path().c_str(), 0700); }
+    std::string State() const { return (home.Path() / ".local" / "state").string(); }
+    fs::path Fallback() const { return home.Path() / ".local" / "state" / "kostolux"; }
+    std::string Runtime() const { return runtime.Path().string(); }
     static unsigned Mode(const fs::path& p) {
         struct stat st {};
         ::lstat(p.c_str(), &st);
         return st.st_mode & 07777;
     }
-    TTempFolder tmp;
+    TTempFolder home;
     TTempFolder runtime;
 };
 
-TEST_F(LockFolder, RuntimeFolderWhenItIsOne) {
-    EXPECT_EQ(PrivateLockFolder(runtime.Path().string(), Tmp()), runtime.Path().string());
+TEST_F(LockFolder, RuntimeFolderWhenItIsTheUsersAndPrivate) {
+    EXPECT_EQ(PrivateLockFolder(Runtime(), State()), Runtime());
     EXPECT_FALSE(fs::exists(Fallback()));
+}
+
+// Anybody may put a lock into a shared folder, and the copy that finds it ends at once.
+TEST_F(LockFolder, SharedOrLooseRuntimeFolderIsNotUsed) {
+    for (const unsigned mode : {01777u, 0777u, 0755u, 0750u, 0701u, 0500u}) {
+        SCOPED_TRACE(mode);
+        ::chmod(runtime.Path().c_str(), mode);
+        EXPECT_EQ(PrivateLockFolder(Runtime(), State()), Fallback().string());
+        EXPECT_EQ(Mode(runtime.Path()), mode) << "another's folder is none of our business";
+    }
+}
+
+TEST_F(LockFolder, RuntimeFolderOfAnotherUserIsNotUsed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can hand a folder to another user";
+    ASSERT_EQ(::chown(runtime.Path().c_str(), 12345, 12345), 0);
+    EXPECT_EQ(PrivateLockFolder(Runtime(), State()), Fallback().string());
 }
 
 TEST_F(LockFolder, FallbackIsCreatedPrivate) {
     for (const std::string& runtimeDir :
-         {std::string(), std::string("relative/run"), runtime.Path().string() + "/missing"}) {
+         {std::string(), std::string("relative/run"), Runtime() + "/missing"}) {
         SCOPED_TRACE(runtimeDir);
-        EXPECT_EQ(PrivateLockFolder(runtimeDir, Tmp()), Fallback().string());
+        EXPECT_EQ(PrivateLockFolder(runtimeDir, State()), Fallback().string());
         EXPECT_EQ(Mode(Fallback()), 0700u);
+        EXPECT_EQ(Mode(Fallback().parent_path()), 0700u);
     }
+    EXPECT_EQ(PrivateLockFolder("", ""), "");
+    EXPECT_EQ(PrivateLockFolder("", "relative/state"), "");
 }
 
 TEST_F(LockFolder, OwnFolderWithLooseModeIsMadePrivate) {
-    fs::create_directory(Fallback());
+    fs::create_directories(Fallback());
     ::chmod(Fallback().c_str(), 0777);
-    EXPECT_EQ(PrivateLockFolder("", Tmp()), Fallback().string());
+    EXPECT_EQ(PrivateLockFolder("", State()), Fallback().string());
     EXPECT_EQ(Mode(Fallback()), 0700u);
 }
 
 TEST_F(LockFolder, PlantedLinkOrFileIsRefused) {
+    fs::create_directories(Fallback().parent_path());
     fs::create_directory_symlink(runtime.Path(), Fallback());
-    EXPECT_EQ(PrivateLockFolder("", Tmp()), "");
+    EXPECT_EQ(PrivateLockFolder("", State()), "");
     fs::remove(Fallback());
     test::WriteBytes(Fallback(), "");
-    EXPECT_EQ(PrivateLockFolder("", Tmp()), "");
+    EXPECT_EQ(PrivateLockFolder("", State()), "");
 }
 
 TEST_F(LockFolder, FolderOfAnotherUserIsRefused) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can hand a folder to another user";
-    fs::create_directory(Fallback());
+    fs::create_directories(Fallback());
     ::chmod(Fallback().c_str(), 0700);
     ASSERT_EQ(::chown(Fallback().c_str(), 12345, 12345), 0);
-    EXPECT_EQ(PrivateLockFolder("", Tmp()), "");
+    EXPECT_EQ(PrivateLockFolder("", State()), "");
+}
+
+TEST(StateHome, FromTheEnvironmentLikeTheXdgRules) {
+    EXPECT_EQ(StateHome("/x/state", "/home/u"), "/x/state");
+    EXPECT_EQ(StateHome("", "/home/u"), "/home/u/.local/state");
+    EXPECT_EQ(StateHome("relative", "/home/u"), "/home/u/.local/state");
+    EXPECT_EQ(StateHome("", "relative"), "");
+    EXPECT_EQ(StateHome("", ""), "");
+}
+
+// The guard as the program builds it: with the runtime folder unusable, copies of the same
+// user still meet in the folder under their home.
+TEST_F(LockFolder, CopiesMeetInTheFallbackWhenTheRuntimeFolderIsShared) {
+    ::chmod(runtime.Path().c_str(), 01777);
+    const test::TScopedEnvironment runtimeDir("XDG_RUNTIME_DIR", Runtime());
+    const test::TScopedEnvironment homeDir("HOME", home.Path().string());
+    const test::TScopedEnvironment noState("XDG_STATE_HOME", std::nullopt);
+    // Another user's copy holds the lock in the shared folder.
+    TSingleInstance planted(AppTitle, Runtime());
+    ASSERT_TRUE(planted.Locked());
+
+    TSingleInstance first(AppTitle);
+    EXPECT_TRUE(first.Locked());
+    EXPECT_TRUE(fs::exists(Fallback() / "Kostolux Pro.lock"));
+    EXPECT_FALSE(TSingleInstance(AppTitle).Acquired());
 }
 
 } // namespace

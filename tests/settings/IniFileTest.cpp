@@ -78,6 +78,7 @@ const std::vector<std::string> ReadFixture = {
     "  ;Indented=yes",
     "Dup=first",
     "DUP=second",
+    "CtrlZ=old end of file mark\x1a\x1a",
     "",
     "[konfiguration]",
     "Later=in a second section of the same name",
@@ -118,6 +119,7 @@ const TReadCase ReadCases[] = {
     {"Konfiguration", "Commented", "<default>"},
     {"Konfiguration", "Indented", "<default>"},
     {"Konfiguration", "Dup", "first"},
+    {"Konfiguration", "CtrlZ", "old end of file mark"},
     {"Konfiguration", "Later", "<default>"},
     {"Konfiguration", "Stray", "<default>"},
     {"Konfiguration", "", "<default>"},
@@ -467,6 +469,21 @@ TEST_F(IniFileTest, FolderInPlaceOfTheFileIsAFailedWrite) {
     EXPECT_TRUE(fs::is_directory(file_));
     EXPECT_EQ(ini.ReadString("Konfiguration", "Zone", "dflt"), "dflt");
     EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"KOSTOLUX.INI"});
+}
+
+// The file may hold user names and, without a keyring, passwords in a reversible form.
+TEST_F(IniFileTest, NewFileIsTheUsersAlone) {
+    const mode_t oldMask = ::umask(0);
+    TIniFile ini(file_);
+    const bool written = ini.WriteString("Konfiguration", "Zone", "City");
+    ::umask(022);
+    TIniFile other(folder_ / "other.INI");
+    const bool otherWritten = other.WriteString("S", "K", "1");
+    ::umask(oldMask);
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(otherWritten);
+    EXPECT_EQ(PermissionBits(file_), 0600u);
+    EXPECT_EQ(PermissionBits(other.FileName()), 0600u);
 }
 
 TEST_F(IniFileTest, ReplacementKeepsPermissionBits) {
