@@ -23,6 +23,9 @@ std::string ToHex(const unsigned char* bytes, std::size_t size) {
 std::optional<std::vector<unsigned char>> FromHex(std::string_view hex) {
     if (hex.size() % 2 != 0)
         return std::nullopt;
+    // libsodium must not be handed the null buffer of an empty vector.
+    if (hex.empty())
+        return std::vector<unsigned char>{};
     std::vector<unsigned char> bytes(hex.size() / 2);
     std::size_t length = 0;
     const char* end = nullptr;

@@ -114,8 +114,9 @@ TEST_P(NoKeyringTest, NothingIsStoredAndOldValuesStay) {
     secrets.mode = GetParam().mode;
     TPasswordProtection passwords(secrets);
     // A keyring that answers but refuses the key is only found out by storing it.
-    if (GetParam().mode != Mode::ReadOnly)
+    if (GetParam().mode != Mode::ReadOnly) {
         EXPECT_FALSE(passwords.KeyringAvailable());
+    }
     EXPECT_EQ(passwords.ProtectPassword("geheim"), "");
     EXPECT_FALSE(passwords.KeyringAvailable());
     const std::string old = OldScrambled("geheim");
