@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <ostream>
 
 namespace kostolux {
 namespace {
@@ -33,6 +34,13 @@ struct TKostenCase {
     std::vector<std::string> args;
     const char* out;
 };
+
+// Names the case in test listings (ctest -R).
+std::ostream& operator<<(std::ostream& out, const TKostenCase& c) {
+    for (const auto& arg : c.args)
+        out << arg << ' ';
+    return out;
+}
 
 class Kosten : public ::testing::TestWithParam<TKostenCase> {};
 

@@ -3,6 +3,7 @@
 #include "CounterFixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace kostolux::test {
 namespace {
@@ -49,6 +50,11 @@ struct TStartCase {
     int cityPlusUnits;
     int usedAfter;
 };
+
+// Names the case in test listings (ctest -R).
+std::ostream& operator<<(std::ostream& out, const TStartCase& c) {
+    return out << c.name;
+}
 
 class CounterStart : public ::testing::TestWithParam<TStartCase> {};
 
@@ -104,6 +110,11 @@ struct TDiscountCase {
     bool isdn;
     const char* amountAfter15Units;
 };
+
+// Names the case in test listings (ctest -R).
+std::ostream& operator<<(std::ostream& out, const TDiscountCase& c) {
+    return out << c.name;
+}
 
 class RegionalDiscount : public ::testing::TestWithParam<TDiscountCase> {};
 
@@ -166,6 +177,11 @@ struct TAmountCase {
     const char* threshold;
     int unitsAtSignal; // 0: never within 60 units
 };
+
+// Names the case in test listings (ctest -R).
+std::ostream& operator<<(std::ostream& out, const TAmountCase& c) {
+    return out << "threshold " << c.threshold;
+}
 
 class AmountSignal : public ::testing::TestWithParam<TAmountCase> {};
 
@@ -492,6 +508,11 @@ struct TBillingCase {
     TDate today;
     bool reset;
 };
+
+// Names the case in test listings (ctest -R).
+std::ostream& operator<<(std::ostream& out, const TBillingCase& c) {
+    return out << "day " << c.day << " from " << c.previous.day << "." << c.previous.month << "." << c.previous.year << " to " << c.today.day << "." << c.today.month << "." << c.today.year;
+}
 
 class BillingPeriodRollOver : public ::testing::TestWithParam<TBillingCase> {};
 

@@ -5,6 +5,7 @@
 #include "FakeDialUp.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace kostolux::test {
 namespace {
@@ -279,6 +280,11 @@ struct TMaxMinCase {
     bool hiddenWhileListed;
     bool hiddenAfterEnd;
 };
+
+// Names the case in test listings (ctest -R).
+std::ostream& operator<<(std::ostream& out, const TMaxMinCase& c) {
+    return out << "autoMaxMin " << c.autoMaxMin << " hidden " << c.hiddenBefore << c.hiddenWhileListed << c.hiddenAfterEnd;
+}
 
 class ConnectionMonitorMaxMin : public ::testing::TestWithParam<TMaxMinCase> {};
 

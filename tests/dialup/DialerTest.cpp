@@ -5,6 +5,7 @@
 #include "FakeDialUpControl.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace kostolux::test {
 namespace {
@@ -176,6 +177,11 @@ struct TEnabledCase {
     bool manualCount;
     bool enabled;
 };
+
+// Names the case in test listings (ctest -R).
+std::ostream& operator<<(std::ostream& out, const TEnabledCase& c) {
+    return out << "monitoring " << c.monitoring << " manual " << c.manualCount;
+}
 
 class DialSubmenuEnabledRule : public ::testing::TestWithParam<TEnabledCase> {};
 

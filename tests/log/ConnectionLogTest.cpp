@@ -17,6 +17,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <ostream>
 
 namespace kostolux {
 namespace {
@@ -151,6 +152,11 @@ struct TPromptCase {
     std::vector<std::string> expectedPresets; // what the prompt was shown
     std::string expectedNamePart;             // end of the line, Windows-1252
 };
+
+// Names the case in test listings (ctest -R).
+std::ostream& operator<<(std::ostream& out, const TPromptCase& c) {
+    return out << c.label;
+}
 
 class NamePromptAtTail : public ConnectionLogTest,
                          public ::testing::WithParamInterface<TPromptCase> {};
@@ -376,6 +382,11 @@ struct TWriteFailureCase {
     std::string logAfter;    // the log file when it is still a file
     std::string markerAfter; // "" when there is none
 };
+
+// Names the case in test listings (ctest -R).
+std::ostream& operator<<(std::ostream& out, const TWriteFailureCase& c) {
+    return out << c.label;
+}
 
 class WriteFailure : public ConnectionLogTest,
                      public ::testing::WithParamInterface<TWriteFailureCase> {};

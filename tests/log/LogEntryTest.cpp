@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <ostream>
 
 namespace kostolux {
 namespace {
@@ -38,6 +39,11 @@ struct TLineCase {
     TEntryTail tail;
     const char* line;
 };
+
+// Names the case in test listings (ctest -R).
+std::ostream& operator<<(std::ostream& out, const TLineCase& c) {
+    return out << c.name;
+}
 
 class EntryLine : public ::testing::TestWithParam<TLineCase> {};
 

@@ -17,6 +17,7 @@
 // Xlib's macros (None, Bool, Status) would break the test framework's headers.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <ostream>
 
 namespace kostolux {
 namespace {
@@ -109,6 +110,11 @@ struct TPlayCase {
     bool expected;
     std::vector<std::string> calls;
 };
+
+// Names the case in test listings (ctest -R).
+std::ostream& operator<<(std::ostream& out, const TPlayCase& c) {
+    return out << c.name;
+}
 
 class PlayFileAsync : public SoundFiles, public ::testing::WithParamInterface<TPlayCase> {};
 
@@ -228,6 +234,11 @@ struct TProbeCase {
     std::string pulseServer;          // "@" stands for the folder
     bool expected;
 };
+
+// Names the case in test listings (ctest -R).
+std::ostream& operator<<(std::ostream& out, const TProbeCase& c) {
+    return out << c.name;
+}
 
 class AudioProbe : public ::testing::TestWithParam<TProbeCase> {};
 

@@ -13,6 +13,12 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <vector>
+#include <ostream>
+
+// gtest finds printers of Qt's types beside them, in the global namespace.
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << text.toStdString();
+}
 
 namespace kostolux {
 namespace {
@@ -70,6 +76,11 @@ struct TAlias final {
     int height;
 };
 
+// Names the case in test listings (ctest -R).
+std::ostream& operator<<(std::ostream& out, const TAlias& c) {
+    return out << c.path;
+}
+
 class ResourceAliasTest : public ::testing::TestWithParam<TAlias> {};
 
 TEST_P(ResourceAliasTest, LoadsWithItsSize) {
@@ -114,6 +125,11 @@ struct TIconPair final {
     const char* black;
     const char* red;
 };
+
+// Names the case in test listings (ctest -R).
+std::ostream& operator<<(std::ostream& out, const TIconPair& c) {
+    return out << c.black;
+}
 
 class TrayIconTest : public ::testing::TestWithParam<TIconPair> {};
 

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace kostolux {
 namespace {
@@ -61,6 +62,11 @@ TEST(FrmMain, HidingTheStartButtonShiftsTheFieldsAndBack) {
 struct TJumpCase {
     int screen, left, width, x, target;
 };
+
+// Names the case in test listings (ctest -R).
+std::ostream& operator<<(std::ostream& out, const TJumpCase& c) {
+    return out << "screen " << c.screen << " left " << c.left << " width " << c.width << " x " << c.x;
+}
 
 class Jump : public ::testing::TestWithParam<TJumpCase> {};
 

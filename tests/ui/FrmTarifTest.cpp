@@ -283,6 +283,11 @@ struct LabelCase final {
     std::vector<std::string> texts;
 };
 
+// Names the case in test listings (ctest -R).
+std::ostream& operator<<(std::ostream& out, const LabelCase& c) {
+    return out << "zone " << static_cast<int>(c.zone);
+}
+
 class PeriodLabelTest : public TariffOverviewTest,
                         public ::testing::WithParamInterface<LabelCase> {};
 

@@ -358,6 +358,11 @@ struct MarkerCase final {
     const char* text;
 };
 
+// Names the case in test listings (ctest -R).
+std::ostream& operator<<(std::ostream& out, const MarkerCase& c) {
+    return out << c.text << " in " << c.width;
+}
+
 class MarkerTest : public ::testing::TestWithParam<MarkerCase> {};
 
 TEST_P(MarkerTest, LineAtTheTimeWithItsLabelBesideIt) {

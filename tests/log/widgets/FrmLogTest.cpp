@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <ostream>
 
 namespace kostolux {
 namespace {
@@ -152,6 +153,11 @@ struct TRowHeightCase {
     const char* gridHeight;
     int rowHeight;
 };
+
+// Names the case in test listings (ctest -R).
+std::ostream& operator<<(std::ostream& out, const TRowHeightCase& c) {
+    return out << "GridHeight \"" << c.gridHeight << "\"";
+}
 
 class FrmLogRowHeightTest : public FrmLogTest,
                             public ::testing::WithParamInterface<TRowHeightCase> {};
