@@ -66,8 +66,6 @@ TKostolux::TKostolux(TProgramPaths paths, std::vector<std::string> arguments,
       windowTitles_(std::move(services.windowTitles)), messages_(std::move(services.messages)),
       trayAvailable_(std::move(services.trayAvailable)), dialUp_(std::move(services.dialUp)),
       secrets_(std::move(services.secrets)), processes_(std::move(services.processes)) {
-    if (!messages_)
-        messages_ = std::make_unique<TQtMessages>(nullptr);
     if (!trayAvailable_)
         trayAvailable_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 }
@@ -78,6 +76,8 @@ TKostolux::~TKostolux() {
 
 bool TKostolux::StartUp() {
     frmMain_ = std::make_unique<TFrmMain>();
+    if (!messages_)
+        messages_ = std::make_unique<TQtMessages>(frmMain_.get());
 
     trayIcon_ = new TTrayIcon(frmMain_->PopupMenu().Menu(), this);
     trayIcon_->onClick = [this] {
@@ -305,11 +305,13 @@ void TKostolux::HideToTray(bool askedByUser) {
     menu->setDefaultAction(windowHidden_ ? item : nullptr);
 }
 
-int TKostolux::ShowModalFromMenu(QDialog& dialog) {
+int TKostolux::ShowModalFromMenu(QDialog& dialog, const std::function<void(int)>& closed) {
     if (!windowHidden_)
         frmMain_->SetStayOnTop(false);
     trayIcon_->DetachPopupMenu();
     const int result = dialog.exec();
+    if (closed)
+        closed(result);
     trayIcon_->AttachPopupMenu();
     if (!windowHidden_)
         frmMain_->SetStayOnTop(frmOptions_->Checked(TCtl::ChkImmerVorne));
@@ -317,19 +319,22 @@ int TKostolux::ShowModalFromMenu(QDialog& dialog) {
 }
 
 void TKostolux::MnuKonfigurierenClick() {
-    const int result = ShowModalFromMenu(*frmOptions_);
-    if (result == QDialog::Accepted) {
-        config_->Save();
-        const bool automaticCount = counter_->Counting() && !counter_->ManualCount();
-        if (!automaticCount) {
-            frmMain_->BtnStartStop()->setEnabled(true);
-            frmMain_->PopupMenu().MnuManuellStarten()->setEnabled(true);
+    // OK or Cancel settle "Immer im Vordergrund" before the display's style follows it: after
+    // a Cancel the style is that of the saved setting, not of the discarded edit.
+    ShowModalFromMenu(*frmOptions_, [this](int result) {
+        if (result == QDialog::Accepted) {
+            config_->Save();
+            const bool automaticCount = counter_->Counting() && !counter_->ManualCount();
+            if (!automaticCount) {
+                frmMain_->BtnStartStop()->setEnabled(true);
+                frmMain_->PopupMenu().MnuManuellStarten()->setEnabled(true);
+            }
+        } else if (!config_->Load(false)) {
+            // An unreadable value ends the program, without writing the file back.
+            shutDown_ = true;
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
-    } else if (!config_->Load(false)) {
-        // An unreadable value ends the program, without writing the file back.
-        shutDown_ = true;
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    }
+    });
 }
 
 void TKostolux::MnuTarifbersichtClick() { ShowModalFromMenu(*frmTarif_); }

@@ -96,7 +96,8 @@ public:
     void MnuTarifbersichtClick();
     void MnuBilanzoClick();
     void OpenHelpDocument(const std::string& fileName);
-    int ShowModalFromMenu(QDialog& dialog);
+    // closed runs with the dialog's result before the display takes its style back.
+    int ShowModalFromMenu(QDialog& dialog, const std::function<void(int)>& closed = {});
     bool FormCloseQuery();
 
     // IMainWindow

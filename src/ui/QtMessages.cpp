@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QtMessages.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QWidget>
 
 namespace kostolux {
 
@@ -16,16 +18,22 @@ QString BoxText(const std::string& text) {
 
 } // namespace
 
+QWidget* TQtMessages::BoxParent() const {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return display_ && display_->isVisible() ? display_ : nullptr;
+}
+
 void TQtMessages::Error(const std::string& text) {
-    QMessageBox::critical(parent_, "Kostolux Pro", BoxText(text));
+    QMessageBox::critical(BoxParent(), "Kostolux Pro", BoxText(text));
 }
 
 void TQtMessages::Information(const std::string& text) {
-    QMessageBox::information(parent_, "Kostolux Pro", BoxText(text));
+    QMessageBox::information(BoxParent(), "Kostolux Pro", BoxText(text));
 }
 
 bool TQtMessages::Confirm(const std::string& text) {
-    return QMessageBox::question(parent_, "Kostolux Pro", BoxText(text),
+    return QMessageBox::question(BoxParent(), "Kostolux Pro", BoxText(text),
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 

@@ -253,6 +253,40 @@ private:
     std::string problem_;
 };
 
+// Openbox on a screen: a real window manager that frames, places and stacks the windows,
+// with its stock configuration (a private home keeps the user's own out).
+class TWindowManager final {
+public:
+    TWindowManager(const std::string& display, const TX11& x) {
+        if (FindExecutable("openbox").empty()) {
+            problem_ = "openbox is not installed (Debian package openbox)";
+            return;
+        }
+        const std::string home = home_.Path().string();
+        if (!process_.Start({"openbox", "--sm-disable"}, {{"DISPLAY", display},
+                                                          {"HOME", home},
+                                                          {"XDG_CONFIG_HOME", home + "/.config"},
+                                                          {"XDG_CACHE_HOME", home + "/.cache"}})) {
+            problem_ = "openbox did not start";
+            return;
+        }
+        // It owns the screen's window manager selection once it manages windows.
+        if (!WaitFor([&] {
+                return x.SelectionOwner("WM_S0") != NoWindow &&
+                       !x.Items(x.Root(), "_NET_SUPPORTING_WM_CHECK").empty();
+            }))
+            problem_ = "openbox did not take over the screen";
+    }
+
+    // Empty when it runs; else why not.
+    const std::string& Problem() const { return problem_; }
+
+private:
+    TTempFolder home_;
+    TChildProcess process_;
+    std::string problem_;
+};
+
 // Presses and clicks as a user would, through the XTEST extension of the screen.
 inline bool XdoTool(const std::string& display, std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "xdotool");
@@ -314,7 +348,7 @@ public:
     // The display window: the program's top-level window titled like the program that is
     // neither a popup nor a dialog; mapped or not.
     std::optional<TWindow> DisplayWindow(const TX11& x) const {
-        for (const TWindow w : x.TopLevels()) {
+        for (const TWindow w : ClientWindows(x)) {
             if (x.Instance(w) != "kostolux" || x.Name(w) != ProgramTitle || x.OverrideRedirect(w))
                 continue;
             const auto types = x.AtomNames(w, "_NET_WM_WINDOW_TYPE");
@@ -328,7 +362,7 @@ public:
     // The dialogs and message boxes of the program on the screen.
     std::vector<TWindow> Dialogs(const TX11& x) const {
         std::vector<TWindow> dialogs;
-        for (const TWindow w : x.TopLevels()) {
+        for (const TWindow w : ClientWindows(x)) {
             if (x.Instance(w) != "kostolux" || !x.Viewable(w))
                 continue;
             const auto types = x.AtomNames(w, "_NET_WM_WINDOW_TYPE");
@@ -353,6 +387,16 @@ public:
     }
 
 private:
+    // The windows of programs: the top-level ones, and under a window manager the ones it
+    // has put into frames of its own.
+    static std::vector<TWindow> ClientWindows(const TX11& x) {
+        std::vector<TWindow> windows = x.TopLevels();
+        for (const TWindow w : x.Stacking())
+            if (std::find(windows.begin(), windows.end(), w) == windows.end())
+                windows.push_back(w);
+        return windows;
+    }
+
     TTempFolder folder_;
     std::filesystem::path program_;
     TChildProcess process_;

@@ -202,6 +202,19 @@ void TX11::SetActiveWindow(TWindow window) const {
     XSync(impl_->display, False);
 }
 
+void TX11::RequestClose(TWindow window) const {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = impl_->Intern("_NET_CLOSE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2; // from a pager or task bar
+    XSendEvent(impl_->display, impl_->root, False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(impl_->display, False);
+}
+
 std::vector<unsigned long> TX11::Pixels(TWindow window) const {
     std::vector<unsigned long> pixels;
     const auto geometry = Geometry(window);

@@ -65,6 +65,11 @@ public:
     // What a window manager announces as the active window; there is none on the test's
     // screens, so the test plays its part.
     void SetActiveWindow(TWindow window) const;
+    // What the window manager lists as the managed windows, bottom first.
+    std::vector<TWindow> Stacking() const { return Items(Root(), "_NET_CLIENT_LIST_STACKING"); }
+    // Asks the window manager to close the window, as a task bar's "close" does; it then
+    // sends the window WM_DELETE_WINDOW, like the close box in the title bar.
+    void RequestClose(TWindow window) const;
     // The window's pixels as 0xRRGGBB, row by row; empty when it cannot be read.
     std::vector<unsigned long> Pixels(TWindow window) const;
 

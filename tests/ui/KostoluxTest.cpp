@@ -1,29 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Kostolux.h"
+
 #include "DialUpFactory.h"
 #include "FakeDialogs.h"
 #include "FakeSecretStore.h"
-#include "SimulatedDialUp.h"
 #include "FrmMain.h"
 #include "FrmOptions.h"
 #include "IniFile.h"
-#include "Kostolux.h"
 #include "MemoryPorts.h"
 #include "PopupMenu.h"
+#include "SimulatedDialUp.h"
 #include "TempFolder.h"
 #include "TrayIcon.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
-#include <QTabWidget>
 #include <QLabel>
 #include <QMenu>
+#include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
-
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 namespace kostolux::test {
@@ -209,6 +210,46 @@ TEST_F(Program, CancelInTheOptionsBringsBackTheLayout) {
     EXPECT_EQ(program_->FrmMain().width(), 200);
     EXPECT_FALSE(program_->FrmOptions().Checked(TCtl::ChkAusblenden));
 }
+
+struct TOnTopCase {
+    const char* what;
+    const char* ini;
+    bool closeWithOk;
+    bool onTopAfter;
+};
+
+class OptionsClosed : public Program, public ::testing::WithParamInterface<TOnTopCase> {};
+
+// The user clicks "Immer im Vordergrund" and leaves the dialog with Esc or Return: the window's
+// style then agrees with the setting the dialog leaves behind.
+TEST_P(OptionsClosed, LeaveTheDisplaysStyleAsTheSettingReads) {
+    WriteBytes(folder_.Path() / "kostolux.INI", GetParam().ini);
+    Start();
+    QTimer::singleShot(0, [&] {
+        TFrmOptions& options = program_->FrmOptions();
+        auto* tabs = options.findChild<QTabWidget*>();
+        auto* box = options.findChild<QCheckBox*>("ChkImmerVorne");
+        ASSERT_TRUE(tabs && box);
+        tabs->setCurrentWidget(tabs->findChild<QWidget*>("TabCommon"));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        QTest::keyClick(&options, GetParam().closeWithOk ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    program_->MnuKonfigurierenClick();
+    EXPECT_FALSE(program_->FrmOptions().isVisible());
+    EXPECT_EQ(program_->FrmOptions().Checked(TCtl::ChkImmerVorne), GetParam().onTopAfter);
+    EXPECT_EQ(program_->FrmMain().windowFlags().testFlag(Qt::WindowStaysOnTopHint),
+              GetParam().onTopAfter);
+    EXPECT_TRUE(program_->FrmMain().isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OnTop, OptionsClosed,
+    ::testing::Values(
+        TOnTopCase{"unchecked_then_cancelled", "", false, true},
+        TOnTopCase{"unchecked_then_ok", "", true, false},
+        TOnTopCase{"checked_then_cancelled", "[Konfiguration]\r\nImmerVorne=0\r\n", false, false},
+        TOnTopCase{"checked_then_ok", "[Konfiguration]\r\nImmerVorne=0\r\n", true, true}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Program, DoubleClickOnTheDisplayTogglesTheButtonAndIsSaved) {
     Start();

@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real program under a real window manager (openbox): where it places the display, how it
+// stacks the display and the boxes, which decorations the dialogs get and what the title bar's
+// close does. Seen from outside with Xlib, driven with real pointer and key events (xdotool).
+#include "ComponentRig.h"
+
+#include <gtest/gtest.h>
+#include <regex>
+
+namespace kostolux::test {
+namespace {
+
+bool Has(const std::vector<std::string>& items, const std::string& wanted) {
+    return std::find(items.begin(), items.end(), wanted) != items.end();
+}
+
+// The display's default place, as the pointer reaches it: the start/stop button at its top
+// left, a point of the panel for the menu.
+constexpr const char* StartStopX = "352";
+constexpr const char* StartStopY = "354";
+
+class UnderAWindowManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (FindExecutable("xdotool").empty())
+            GTEST_SKIP() << "needs xdotool (Debian package xdotool)";
+        ASSERT_EQ(screen_.Problem(), "");
+        x_ = std::make_unique<TX11>(screen_.DisplayName());
+        ASSERT_TRUE(x_->Connected());
+        wm_ = std::make_unique<TWindowManager>(screen_.DisplayName(), *x_);
+        ASSERT_EQ(wm_->Problem(), "");
+    }
+
+    void StartProgram(const std::string& ini = "") {
+        if (!ini.empty())
+            WriteBytes(program_.File("kostolux.INI"), ini);
+        ASSERT_TRUE(program_.Start(screen_.DisplayName()));
+        display_ = program_.WaitForDisplay(*x_).value_or(NoWindow);
+        ASSERT_NE(display_, NoWindow) << program_.Output();
+        // Managed: the window manager lists it.
+        ASSERT_TRUE(WaitFor([&] { return StackIndex(display_) >= 0; }));
+    }
+
+    bool Xdo(const std::vector<std::string>& arguments) const {
+        return XdoTool(screen_.DisplayName(), arguments);
+    }
+
+    // Right-click on the display, then the keys of the menu items.
+    void Menu(const std::vector<std::string>& keys) {
+        const auto at = x_->Geometry(display_);
+        ASSERT_TRUE(at);
+        ASSERT_TRUE(Xdo(
+            {"mousemove", std::to_string(at->x + 120), std::to_string(at->y + 40), "click", "3"}));
+        std::this_thread::sleep_for(400ms);
+        for (const std::string& key : keys) {
+            ASSERT_TRUE(Xdo({"key", key}));
+            std::this_thread::sleep_for(150ms);
+        }
+    }
+
+    void ClickStartStop() { ASSERT_TRUE(Xdo({"mousemove", StartStopX, StartStopY, "click", "1"})); }
+
+    // Position in the window manager's stacking order, bottom 0; -1 when not listed.
+    int StackIndex(TWindow window) const {
+        const auto stacking = x_->Stacking();
+        const auto found = std::find(stacking.begin(), stacking.end(), window);
+        return found == stacking.end() ? -1 : static_cast<int>(found - stacking.begin());
+    }
+
+    // Waits for one dialog or box of the program titled so, mapped and managed.
+    TWindow WaitForDialog(const std::string& title) {
+        TWindow found = NoWindow;
+        WaitFor([&] {
+            for (const TWindow w : program_.Dialogs(*x_))
+                if (x_->Name(w) == title && StackIndex(w) >= 0)
+                    found = w;
+            return found != NoWindow;
+        });
+        return found;
+    }
+
+    // The display is created anew when its style changes; this finds the current one.
+    TWindow CurrentDisplay() {
+        display_ = program_.DisplayWindow(*x_).value_or(NoWindow);
+        return display_;
+    }
+
+    // The display is a window of the top layer, as the window manager keeps it.
+    void ExpectInFrontOfTheDisplay(TWindow box) {
+        EXPECT_GT(StackIndex(box), StackIndex(display_))
+            << "stacking: box " << StackIndex(box) << ", display " << StackIndex(display_);
+    }
+
+    TVirtualScreen screen_;
+    std::unique_ptr<TX11> x_;
+    std::unique_ptr<TWindowManager> wm_;
+    TProgramRun program_;
+    TWindow display_ = NoWindow;
+};
+
+TEST_F(UnderAWindowManager, TheClosingQuestionDuringACountComesUpInFrontOfTheDisplay) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ClickStartStop();
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(program_.File("kostolux.ERR")); }));
+    ASSERT_NO_FATAL_FAILURE(Menu({"b"}));
+    const TWindow question = WaitForDialog(ProgramTitle);
+    ASSERT_NE(question, NoWindow);
+    // Centred over the display: without the window manager's help it would be covered.
+    ExpectInFrontOfTheDisplay(question);
+    EXPECT_EQ(x_->Items(question, "WM_TRANSIENT_FOR"), std::vector<unsigned long>{display_});
+    // "Ja" is the default button: the program ends and completes the count's line.
+    ASSERT_TRUE(Xdo({"key", "Return"}));
+    EXPECT_TRUE(program_.Process().WaitForExit(10s));
+    const auto log = Lines(program_.File("kostolux.LOG"));
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_TRUE(std::regex_search(log[1], std::regex(R"( C [M$FVN] +1 +0,12$)"))) << log[1];
+}
+
+TEST_F(UnderAWindowManager, TheCrashNoticeOfALogChosenInTheMenuComesUpInFrontOfTheDisplay) {
+    // A second log whose count was cut off by a crash; choosing it repairs it.
+    WriteBytes(program_.File("aaa.LOG"),
+               "WT: Datum:     Login:   Logout:  Dauer:   Z T TE: DM:    Verbindung:\r\n");
+    WriteBytes(program_.File("aaa.ERR"), "22:01:13 00:00:00 C M   1   0,12\r\n");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    // "Logdateiverwaltung", past "OnlineBilanzo starten" and "Neue Logdatei erstellen..."
+    // to the first log, "aaa".
+    ASSERT_NO_FATAL_FAILURE(Menu({"v", "Down", "Down", "Return"}));
+    const TWindow notice = WaitForDialog(ProgramTitle);
+    ASSERT_NE(notice, NoWindow);
+    ExpectInFrontOfTheDisplay(notice);
+    ASSERT_TRUE(Xdo({"key", "Return"}));
+    EXPECT_TRUE(WaitFor([&] { return !std::filesystem::exists(program_.File("aaa.ERR")); }));
+    EXPECT_EQ(Lines(program_.File("aaa.LOG")).back(), "22:01:13 00:00:00 C M   1   0,12");
+}
+
+TEST_F(UnderAWindowManager, TheDisplayStandsAtItsPlaceStaysOnTopAndMovesWhenDragged) {
+    if (FindExecutable("xmessage").empty())
+        GTEST_SKIP() << "needs xmessage (Debian package x11-utils)";
+    ASSERT_NO_FATAL_FAILURE(StartProgram("[Fenster]\r\nXPos=40\r\nYPos=600\r\n"));
+    EXPECT_EQ(x_->Geometry(display_), (TRect{40, 600, 200, 49}));
+    EXPECT_TRUE(Has(x_->AtomNames(display_, "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE"));
+
+    // Another program's window opened over the display and activated stays below it.
+    TChildProcess other;
+    ASSERT_TRUE(other.Start({"xmessage", "-geometry", "300x200+10+500", "Post"},
+                            {{"DISPLAY", screen_.DisplayName()}}));
+    TWindow post = NoWindow;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const TWindow w : x_->Stacking())
+            if (x_->ClassName(w) == "Xmessage")
+                post = w;
+        return post != NoWindow;
+    }));
+    ASSERT_TRUE(Xdo({"windowactivate", "--sync", std::to_string(post)}));
+    EXPECT_GT(StackIndex(display_), StackIndex(post));
+
+    // Drag with the left button from a point of the panel, in steps as a hand moves.
+    ASSERT_TRUE(Xdo({"mousemove", "150", "640", "mousedown", "1"}));
+    for (const auto& [px, py] : {std::pair{180, 600}, {220, 540}, {250, 500}}) {
+        ASSERT_TRUE(Xdo({"mousemove", std::to_string(px), std::to_string(py)}));
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(Xdo({"mouseup", "1"}));
+    EXPECT_TRUE(WaitFor([&] {
+        return x_->Geometry(display_) == TRect{140, 460, 200, 49};
+    })) << ::testing::PrintToString(x_->Geometry(display_));
+    EXPECT_GT(StackIndex(display_), StackIndex(post));
+    // The place is kept for the next start.
+    ASSERT_TRUE(program_.Stop());
+    const std::string ini = ReadBytes(program_.File("kostolux.INI"));
+    EXPECT_NE(ini.find("XPos=140\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("YPos=460\r\n"), std::string::npos) << ini;
+}
+
+struct TOptionsCase {
+    const char* what;
+    const char* closingKey;
+    bool onTopAfter;
+};
+
+class OptionsUnderAWindowManager : public UnderAWindowManager,
+                                   public ::testing::WithParamInterface<TOptionsCase> {};
+
+// "Optionen...", page "Allgemein", its first box "Immer im Vordergrund" unchecked, then OK or
+// Cancel: the display's state is that of the setting the dialog leaves behind.
+TEST_P(OptionsUnderAWindowManager, LeaveTheDisplayOnTopAsTheSettingReads) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(Menu({"o"}));
+    ASSERT_NE(WaitForDialog("Info/Optionen"), NoWindow);
+    for (const char* key : {"alt+a", "Tab", "space", GetParam().closingKey}) {
+        ASSERT_TRUE(Xdo({"key", key}));
+        std::this_thread::sleep_for(150ms);
+    }
+    ASSERT_TRUE(WaitFor([&] { return program_.Dialogs(*x_).empty(); }));
+    const auto onTop = [&] {
+        return CurrentDisplay() != NoWindow &&
+               Has(x_->AtomNames(display_, "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE");
+    };
+    EXPECT_TRUE(WaitFor([&] { return onTop() == GetParam().onTopAfter; }))
+        << ::testing::PrintToString(x_->AtomNames(display_, "_NET_WM_STATE"));
+    // And it stays so.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(onTop(), GetParam().onTopAfter);
+    ASSERT_TRUE(program_.Stop());
+    EXPECT_NE(ReadBytes(program_.File("kostolux.INI"))
+                  .find(GetParam().onTopAfter ? "ImmerVorne=1\r\n" : "ImmerVorne=0\r\n"),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(ImmerImVordergrund, OptionsUnderAWindowManager,
+                         ::testing::Values(TOptionsCase{"unchecked_then_cancelled", "Escape", true},
+                                           TOptionsCase{"unchecked_then_ok", "Return", false}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+} // namespace
+} // namespace kostolux::test
