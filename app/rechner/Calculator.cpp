@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Calculator.h"
 
-#include "ChargeCounter.h"
 #include "LogDocument.h"
-#include "LogEntry.h"
 #include "LogMarking.h"
 #include "LogSummary.h"
-#include "MemoryPorts.h"
+#include "StatisticsCommands.h"
 
 #include <charconv>
 #include <optional>
@@ -16,8 +14,6 @@
 namespace kostolux {
 
 namespace {
-
-constexpr std::int64_t TickMs = 988;
 
 const char* const UsageText =
     "Aufruf:\n"
@@ -224,61 +220,6 @@ private:
     TCostRequest request_;
 };
 
-class TSimulatedWindow final : public IMainWindow {
-public:
-    bool IsMinimised() const override { return false; }
-    void RestoreFromMinimised() override {}
-    bool WindowHidden() const override { return false; }
-    void MnuMinimierenClick() override {}
-    void ShowInTitleBar(const std::string&) override {}
-    void RestoreTitleBar() override {}
-    void CloseMainWindow() override {}
-};
-
-// The line is up until the first poll at or after start + duration.
-class TTimedLine final : public IConnectionPoller {
-public:
-    TTimedLine(const TManualClock& clock, std::int64_t durationMs)
-        : clock_(clock), durationMs_(durationMs) {}
-    bool PollConnections() override { return clock_.MonotonicMs() < durationMs_; }
-
-private:
-    const TManualClock& clock_;
-    std::int64_t durationMs_;
-};
-
-class TCapturedLog final : public IConnectionLog {
-public:
-    bool LogEnabled() const override { return true; }
-    std::string LogFileName() const override { return fileName_; }
-    void SetLogFileName(const std::string& path) override { fileName_ = path; }
-    std::string LogFilePathFor(const std::string& baseName) const override {
-        return baseName + ".LOG";
-    }
-    void OpenLogFile() override {}
-    void WriteCrashMarker(const TEntryTail&) override {}
-    void WriteEntryHead(TDateTime startTime) override { line_ = FormatEntryHead(startTime); }
-    void WriteEntryTail(const TEntryTail& tail) override { line_ += FormatEntryTail(tail); }
-    const std::string& Line() const { return line_; }
-
-private:
-    std::string fileName_ = "kostolux.LOG";
-    std::string line_;
-};
-
-TCounterSettingsValues SettingsFor(const TCostRequest& request) {
-    TCounterSettingsValues settings;
-    settings.zone = request.zone;
-    settings.cityWeekend = request.cityWeekend;
-    settings.cityPlus = request.cityPlus;
-    settings.isdn = request.isdn;
-    settings.bundling = request.bundling;
-    settings.cityPlusAllowance = std::to_string(request.cityPlusAllowance);
-    settings.titleBarDisplay = false;
-    settings.signalChoices = {};
-    return settings;
-}
-
 const char* const SummeForm = "summe LOGDATEI [--von DATUM --bis DATUM]";
 
 struct TSummeRequest final {
@@ -366,45 +307,10 @@ int RunSumme(const std::vector<std::string>& args, std::ostream& out) {
 
 } // namespace
 
-TUnitGrant TariffAt(const TCostRequest& request) {
-    TUnitQuery query;
-    query.zone = request.zone;
-    query.now = request.start;
-    query.cityWeekend = request.cityWeekend;
-    query.cityPlus = request.cityPlus;
-    query.isdn = request.isdn;
-    query.cityPlusUsed = request.cityPlusUsed;
-    query.cityPlusAllowance = request.cityPlusAllowance;
-    return DecideUnit(query);
-}
-
-TCostResult SimulateCount(const TCostRequest& request) {
-    TManualClock clock(request.start);
-    TCounterSettingsValues settings = SettingsFor(request);
-    TDisplayState view;
-    TSimulatedWindow window;
-    TTimedLine line(clock, request.durationMs);
-    TCapturedLog log;
-    const TNoProfiles profiles;
-    TSilentSound sound;
-    TChargeCounter counter(
-        TCounterPorts{clock, settings, view, window, line, log, profiles, sound});
-    counter.SetCityPlusUsed(request.cityPlusUsed);
-    counter.SetTOnlineUsed(request.tOnlineUsed);
-    counter.SetConnectionName(request.name);
-
-    counter.ToggleCount();
-    while (counter.Counting()) {
-        clock.AdvanceMs(TickMs);
-        counter.Timer1Timer();
-    }
-    return TCostResult{log.Line(), counter.CityPlusUsed(), counter.TOnlineUsed()};
-}
-
 int RunCalculator(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {
-            out << UsageText;
+            out << UsageText << StatisticsUsageText;
             return 0;
         }
         if (a == "--version") {
@@ -413,10 +319,13 @@ int RunCalculator(const std::vector<std::string>& args, std::ostream& out, std::
         }
     }
     if (args.empty()) {
-        err << "kostolux-rechner: Befehl fehlt. Aufruf: kostolux-rechner tarif|kosten|summe ... "
+        err << "kostolux-rechner: Befehl fehlt. Aufruf: kostolux-rechner "
+               "tarif|kosten|summe|export|vergleich ... "
                "(--help zeigt die Hilfe)\n";
         return CalculatorUsageError;
     }
+    if (const std::optional<int> status = RunStatisticsCommand(args, out, err))
+        return *status;
     const std::string& command = args[0];
     try {
         if (command == "tarif") {
@@ -440,7 +349,7 @@ int RunCalculator(const std::vector<std::string>& args, std::ostream& out, std::
         return CalculatorUsageError;
     }
     err << "kostolux-rechner: Unbekannter Befehl \"" << command
-        << "\". Erlaubt: tarif, kosten, summe (--help zeigt die Hilfe)\n";
+        << "\". Erlaubt: tarif, kosten, summe, export, vergleich (--help zeigt die Hilfe)\n";
     return CalculatorUsageError;
 }
 

@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LogExport.h"
+
+#include "Cp1252.h"
+#include "FileIo.h"
+#include "LogMarking.h"
+#include "LogSummary.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kostolux {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string_view Trimmed(std::string_view s) {
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string CellUtf8(const TLogDocument& doc, int row, int column) {
+    return Cp1252ToUtf8(Trimmed(doc.RawCell(row, column)));
+}
+
+std::string Letter(char c) {
+    return c == ' ' ? std::string() : Cp1252ToUtf8(std::string_view(&c, 1));
+}
+
+class TCsvLine final {
+public:
+    explicit TCsvLine(const TCsvOptions& options) : options_(options) {}
+    void Add(std::string_view utf8) {
+        if (!first_)
+            text_ += options_.separator;
+        first_ = false;
+        text_ += CsvField(utf8, options_);
+    }
+    std::string Take() {
+        text_ += "\r\n";
+        first_ = true;
+        return std::move(text_);
+    }
+
+private:
+    const TCsvOptions& options_;
+    std::string text_;
+    bool first_ = true;
+};
+
+} // namespace
+
+std::string CsvField(std::string_view utf8, const TCsvOptions& options) {
+    const bool quote = utf8.find_first_of(std::string{options.separator, '"', '\r', '\n'}) !=
+                           std::string_view::npos ||
+                       (!utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' '));
+    if (!quote)
+        return std::string(utf8);
+    std::string field = "\"";
+    for (const char c : utf8) {
+        if (c == '"')
+            field += '"';
+        field += c;
+    }
+    field += '"';
+    return field;
+}
+
+std::string FormatCsvAmount(std::int64_t amount, const TCsvOptions& options) {
+    std::string text = FormatAmountUnits(amount);
+    if (options.decimalPoint)
+        for (char& c : text)
+            if (c == ',')
+                c = '.';
+    return text;
+}
+
+std::string ExportRecordsCsv(const TLogDocument& doc, const std::vector<TLogRecord>& records,
+                             const TCsvOptions& options) {
+    std::string csv(Utf8ByteOrderMark);
+    csv.reserve(csv.size() + records.size() * 96 + 128);
+    TCsvLine line(options);
+    for (const char* title : {"Wochentag", "Datum", "Login", "Logout", "Dauer", "Dauer in Sekunden",
+                              "Zone", "Tarif", "Einheiten", "DM", "Verbindung"})
+        line.Add(title);
+    csv += line.Take();
+    for (const TLogRecord& r : records) {
+        const auto timeOr = [&](const std::optional<int>& seconds, int column) {
+            return seconds ? FormatTimeOfDaySeconds(*seconds) : CellUtf8(doc, r.row, column);
+        };
+        line.Add(Cp1252ToUtf8(Trimmed(r.weekday)));
+        line.Add(r.date ? FormatFieldDate(*r.date) : CellUtf8(doc, r.row, lcDate));
+        line.Add(timeOr(r.loginSeconds, lcLogin));
+        line.Add(timeOr(r.logoutSeconds, lcLogout));
+        line.Add(timeOr(r.durationSeconds, lcDuration));
+        line.Add(r.durationSeconds ? std::to_string(*r.durationSeconds) : std::string());
+        line.Add(Letter(r.zone));
+        line.Add(Letter(r.tariff));
+        line.Add(r.units ? std::to_string(*r.units) : CellUtf8(doc, r.row, lcUnits));
+        line.Add(r.amount ? FormatCsvAmount(*r.amount, options) : CellUtf8(doc, r.row, lcAmount));
+        line.Add(Cp1252ToUtf8(r.name));
+        csv += line.Take();
+    }
+    return csv;
+}
+
+std::string ExportStatisticsCsv(const TStatistics& stats, std::string_view groupColumn,
+                                const TCsvOptions& options) {
+    std::string csv(Utf8ByteOrderMark);
+    TCsvLine line(options);
+    const auto add = [&](std::string_view group, const TGroupTotals& t) {
+        line.Add(group);
+        line.Add(std::to_string(t.entries));
+        line.Add(FormatTotalDuration(t.seconds));
+        line.Add(std::to_string(t.seconds));
+        line.Add(std::to_string(t.units));
+        line.Add(FormatCsvAmount(t.amount, options));
+        csv += line.Take();
+    };
+    for (const std::string_view title :
+         {groupColumn, std::string_view("Einträge"), std::string_view("Dauer"),
+          std::string_view("Dauer in Sekunden"), std::string_view("Einheiten"),
+          std::string_view("DM")})
+        line.Add(title);
+    csv += line.Take();
+    for (const TStatisticsGroup& g : stats.groups)
+        add(g.key, g.totals);
+    add("Summe", stats.total);
+    return csv;
+}
+
+std::string WriteExportFile(const fs::path& target, std::string_view bytes) {
+    std::string pattern =
+        (FolderOf(target) / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        return ExportWriteError;
+    const fs::path temporary = pattern;
+    // mkstemp makes the file private; an export is an ordinary document.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
+    ok = WriteSyncClose(fd, bytes) && ok;
+    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return ExportWriteError;
+    }
+    SyncFolderOf(target);
+    return {};
+}
+
+} // namespace kostolux
