@@ -4,6 +4,7 @@
 // close does. Seen from outside with Xlib, driven with real pointer and key events (xdotool).
 #include "ComponentRig.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <regex>
 
@@ -131,6 +132,50 @@ TEST_F(UnderAWindowManager, TheCrashNoticeOfALogChosenInTheMenuComesUpInFrontOfT
     ASSERT_TRUE(Xdo({"key", "Return"}));
     EXPECT_TRUE(WaitFor([&] { return !std::filesystem::exists(program_.File("aaa.ERR")); }));
     EXPECT_EQ(Lines(program_.File("aaa.LOG")).back(), "22:01:13 00:00:00 C M   1   0,12");
+}
+
+TEST_F(UnderAWindowManager, TheNamePromptIsCentredWithoutButtonsAndItsCloseBoxIsNoAnswer) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram("[Konfiguration]\r\nNameManuell=1\r\n"));
+    ClickStartStop();
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(program_.File("kostolux.ERR")); }));
+    ClickStartStop();
+    const TWindow prompt = WaitForDialog("Verbindungsname");
+    ASSERT_NE(prompt, NoWindow);
+    ExpectInFrontOfTheDisplay(prompt);
+
+    // Centred on the 1024 x 768 screen; the window manager's title bar sits above it.
+    const auto at = x_->Geometry(prompt);
+    ASSERT_TRUE(at);
+    const auto frame = x_->Items(prompt, "_NET_FRAME_EXTENTS");
+    ASSERT_EQ(frame.size(), 4u);
+    EXPECT_LE(std::abs(at->x + at->width / 2 - 512), 1) << *at;
+    EXPECT_LE(std::abs(at->y + at->height / 2 - 384), static_cast<int>(frame[2])) << *at;
+
+    // Motif hints: functions (1) and decorations (2) given; moving (4) the only function;
+    // border (2) and title (8) the only decorations: no menu, minimise, maximise or close.
+    const auto motif = x_->Items(prompt, "_MOTIF_WM_HINTS");
+    ASSERT_GE(motif.size(), 3u);
+    EXPECT_EQ(motif[0] & 3u, 3u);
+    EXPECT_EQ(motif[1], 4u);
+    EXPECT_EQ(motif[2], 10u);
+    // Openbox offers neither maximising nor resizing; its close box it keeps regardless.
+    const auto actions = x_->AtomNames(prompt, "_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_FALSE(Has(actions, "_NET_WM_ACTION_MAXIMIZE_HORZ")) << ::testing::PrintToString(actions);
+    EXPECT_FALSE(Has(actions, "_NET_WM_ACTION_RESIZE")) << ::testing::PrintToString(actions);
+
+    // A name typed, then the window manager's close: the prompt stays and the count's line
+    // is not completed.
+    ASSERT_TRUE(Xdo({"type", "--delay", "20", "Nachbar"}));
+    x_->RequestClose(prompt);
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_TRUE(x_->Viewable(prompt));
+    EXPECT_TRUE(std::filesystem::exists(program_.File("kostolux.ERR")));
+    // OK logs the line with the name typed.
+    ASSERT_TRUE(Xdo({"key", "Return"}));
+    ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists(program_.File("kostolux.ERR")); }));
+    const auto log = Lines(program_.File("kostolux.LOG"));
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_TRUE(std::regex_search(log[1], std::regex(R"( C [M$FVN] +1 +0,12 Nachbar$)"))) << log[1];
 }
 
 TEST_F(UnderAWindowManager, TheDisplayStandsAtItsPlaceStaysOnTopAndMovesWhenDragged) {

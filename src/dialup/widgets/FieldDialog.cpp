@@ -3,7 +3,9 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace kostolux {
@@ -24,6 +26,15 @@ void LayOutFieldOverOkCancel(QDialog& dialog, QWidget& field, int fieldMinimumWi
     layout->setSizeConstraint(QLayout::SetFixedSize);
     field.setMinimumWidth(fieldMinimumWidth);
     field.setFocus();
+}
+
+void CentreOnScreen(QWidget& dialog) {
+    QScreen* screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    QRect frame = dialog.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    dialog.move(frame.topLeft());
 }
 
 } // namespace kostolux

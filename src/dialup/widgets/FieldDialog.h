@@ -10,4 +10,7 @@ namespace kostolux {
 // fixed size, with the focus in the field.
 void LayOutFieldOverOkCancel(QDialog& dialog, QWidget& field, int fieldMinimumWidth);
 
+// Centres a dialog on the screen it is shown on.
+void CentreOnScreen(QWidget& dialog);
+
 } // namespace kostolux

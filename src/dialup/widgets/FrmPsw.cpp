@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FrmPsw.h"
 
+#include "DialogFrame.h"
 #include "FieldDialog.h"
 
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProxyStyle>
-#include <QScreen>
 
 namespace kostolux {
 
@@ -34,15 +33,6 @@ void MaskWithHash(QLineEdit& edit) {
     edit.setEchoMode(QLineEdit::Password);
 }
 
-void CentreOnScreen(QWidget& dialog) {
-    QScreen* screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    QRect frame = dialog.frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    dialog.move(frame.topLeft());
-}
-
 TFrmPsw::TFrmPsw(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName("FrmPsw");
@@ -53,6 +43,7 @@ TFrmPsw::TFrmPsw(QWidget* parent)
     MaskWithHash(*edtPsw_);
 
     LayOutFieldOverOkCancel(*this, *edtPsw_, 200);
+    UseFrameWithoutButtons(*this);
 }
 
 std::string TFrmPsw::Text() const {

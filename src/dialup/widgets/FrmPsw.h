@@ -41,7 +41,4 @@ private:
     QWidget* parent_;
 };
 
-// Centres a dialog on the screen it is shown on.
-void CentreOnScreen(QWidget& dialog);
-
 } // namespace kostolux

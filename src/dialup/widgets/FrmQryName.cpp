@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FrmQryName.h"
 
+#include "DialogFrame.h"
 #include "FieldDialog.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 
 namespace kostolux {
@@ -13,6 +15,7 @@ TFrmQryName::TFrmQryName(const std::vector<std::string>& history, const std::str
     setObjectName("FrmQryName");
     setWindowTitle("Verbindungsname");
     setModal(true);
+    UseFrameWithoutButtons(*this);
     cbxName_ = new QComboBox(this);
     cbxName_->setObjectName("CbxName");
     cbxName_->setEditable(true);
@@ -28,6 +31,22 @@ TFrmQryName::TFrmQryName(const std::vector<std::string>& history, const std::str
         cbxName_->setEditText(QString::fromStdString(preset));
 
     LayOutFieldOverOkCancel(*this, *cbxName_, 220);
+}
+
+void TFrmQryName::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOnScreen(*this);
+}
+
+void TFrmQryName::closeEvent(QCloseEvent* event) {
+    // The dialog has no close box; where a window manager adds one anyway, it is no answer:
+    // the count's line waits for OK or "Abbrechen", so a name typed is not lost by a stray
+    // click. Esc still means "Abbrechen".
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 std::string TFrmQryName::Text() const {

@@ -21,6 +21,10 @@ public:
     QComboBox* CbxName() const { return cbxName_; }
     std::string Text() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     QComboBox* cbxName_;
 };

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FrmRedial.h"
 
-#include "FrmPsw.h"
+#include "DialogFrame.h"
+#include "FieldDialog.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -20,6 +21,7 @@ TFrmRedial::TFrmRedial(const std::string& errorText, int seconds, QWidget* paren
     setObjectName("FrmRedial");
     setWindowTitle("Fehler");
     setModal(true);
+    UseFrameWithoutButtons(*this);
 
     auto* icon = new QLabel(this);
     icon->setObjectName("ImgError");

@@ -2,6 +2,7 @@
 #include "FrmNewFile.h"
 
 #include "ConnectionLog.h"
+#include "DialogFrame.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -35,6 +36,7 @@ TFrmNewFile::TFrmNewFile(QWidget* parent)
     setObjectName("FrmNewFile");
     setWindowTitle(QStringLiteral("Neue Logdatei erstellen"));
     setModal(true);
+    UseFrameWithoutButtons(*this);
 
     auto* label = new QLabel(QStringLiteral("Dateiname"), this);
     edtName_ = new QLineEdit(this);
