@@ -40,6 +40,9 @@ public:
     virtual void HangUp(TConnectionHandle handle) = 0;
     // German text for an error code; empty when there is none.
     virtual std::string ErrorText(int code) const = 0;
+    // Whether the service answered the last call made to it: a service that can stop (a
+    // daemon) tells so here, and running again once it answers again.
+    virtual bool ServiceRunning() const { return true; }
 };
 
 // German texts for the error codes the backends report.

@@ -42,6 +42,7 @@ constexpr auto AgentManagerInterface = "org.freedesktop.NetworkManager.AgentMana
 constexpr auto PropertiesInterface = "org.freedesktop.DBus.Properties";
 constexpr auto NoSecretsError = "org.freedesktop.NetworkManager.SecretAgent.NoSecrets";
 constexpr auto UserCanceledError = "org.freedesktop.NetworkManager.SecretAgent.UserCanceled";
+constexpr auto AgentRefusedError = "org.freedesktop.NetworkManager.AgentManager.PermissionDenied";
 
 // NetworkManager answers ActivateConnection before the line is dialled; the wait only covers
 // an authorisation prompt of the system's policy agent.
@@ -122,6 +123,8 @@ class TNmSignals final : public QObject {
 public:
     std::function<void(const QString& path, uint state, uint reason)> activeChanged;
     std::function<void(const QString& path, uint state, uint reason)> deviceChanged;
+    // A device took up (or, with "/", left) an activation.
+    std::function<void(const QString& device, const QString& active)> deviceActivation;
 
 public Q_SLOTS:
     void ActiveStateChanged(uint state, uint reason, const QDBusMessage& message) {
@@ -133,6 +136,13 @@ public Q_SLOTS:
         (void)oldState;
         if (deviceChanged)
             deviceChanged(message.path(), newState, reason);
+    }
+    void DevicePropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                 const QStringList& invalidated, const QDBusMessage& message) {
+        (void)invalidated;
+        if (interface == QLatin1String(DeviceInterface) && deviceActivation &&
+            changed.contains(QStringLiteral("ActiveConnection")))
+            deviceActivation(message.path(), PathOf(changed.value(QStringLiteral("ActiveConnection"))));
     }
 };
 
@@ -271,10 +281,20 @@ public:
         events_->deviceChanged = [this](const QString& path, uint state, uint reason) {
             OnDeviceState(path, state, reason);
         };
+        events_->deviceActivation = [this](const QString& device, const QString& active) {
+            if (active.isEmpty() || active == QLatin1String("/"))
+                deviceActivations_.erase(device);
+            else
+                deviceActivations_[device] = active;
+        };
         bus_.connect(Service, QString(), ActiveInterface, QStringLiteral("StateChanged"),
                      events_.get(), SLOT(ActiveStateChanged(uint, uint, QDBusMessage)));
         bus_.connect(Service, QString(), DeviceInterface, QStringLiteral("StateChanged"),
                      events_.get(), SLOT(DeviceStateChanged(uint, uint, uint, QDBusMessage)));
+        bus_.connect(Service, QString(), PropertiesInterface, QStringLiteral("PropertiesChanged"),
+                     {QString::fromLatin1(DeviceInterface)}, QString(), events_.get(),
+                     SLOT(DevicePropertiesChanged(QString, QVariantMap, QStringList,
+                                                  QDBusMessage)));
         agent_ = std::make_unique<TNmSecretAgent>();
         agent_->answer = [this](const QString& profilePath, const QString& setting, uint flags) {
             return AnswerSecrets(profilePath, setting, flags);
@@ -288,6 +308,11 @@ public:
                         events_.get(), SLOT(ActiveStateChanged(uint, uint, QDBusMessage)));
         bus_.disconnect(Service, QString(), DeviceInterface, QStringLiteral("StateChanged"),
                         events_.get(), SLOT(DeviceStateChanged(uint, uint, uint, QDBusMessage)));
+        bus_.disconnect(Service, QString(), PropertiesInterface,
+                        QStringLiteral("PropertiesChanged"),
+                        {QString::fromLatin1(DeviceInterface)}, QString(), events_.get(),
+                        SLOT(DevicePropertiesChanged(QString, QVariantMap, QStringList,
+                                                     QDBusMessage)));
         if (agentExported_) {
             bus_.send(QDBusMessage::createMethodCall(
                 Service, AgentManagerPath, AgentManagerInterface, QStringLiteral("Unregister")));
@@ -318,6 +343,8 @@ public:
         return result;
     }
 
+    bool ServiceRunning() const { return running_; }
+
     TConnectionStatus Status(TConnectionHandle handle) const {
         const TTracked* rec = FindVisible(handle);
         if (!rec)
@@ -342,16 +369,32 @@ public:
         secrets.user = QString::fromStdString(user);
         secrets.password = QString::fromStdString(password);
 
-        // Registered first, so that NetworkManager knows whom to ask once it dials. Done at every
-        // dial: a restarted NetworkManager has forgotten the agent.
+        // NetworkManager keeps one agent of an identifier per user and refuses a second
+        // registration; a restarted daemon (another owner of its name) has forgotten it.
+        const QString owner = NetworkManagerOwner();
+        if (owner.isEmpty()) {
+            ForgetSecrets(profilePath, QString(), /*evenIfDialling=*/true);
+            return;
+        }
+        ++pendingActivations_;
+        if (owner == agentOwner_) {
+            Activate(profilePath, name);
+            return;
+        }
+        // Registered first, so that NetworkManager knows whom to ask once it dials.
         QDBusMessage registration = QDBusMessage::createMethodCall(
             Service, AgentManagerPath, AgentManagerInterface, QStringLiteral("Register"));
         registration.setArguments({QString::fromLatin1(AgentIdentifier)});
         auto* watcher =
             new QDBusPendingCallWatcher(bus_.asyncCall(registration, timeoutMs_), events_.get());
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, events_.get(),
-                         [this, profilePath, name](QDBusPendingCallWatcher* done) {
+                         [this, profilePath, name, owner](QDBusPendingCallWatcher* done) {
                              done->deleteLater();
+                             const QDBusPendingReply<> reply = *done;
+                             // Refused as already known: this daemon has our agent.
+                             if (!reply.isError() ||
+                                 reply.error().name() == QLatin1String(AgentRefusedError))
+                                 agentOwner_ = owner;
                              Activate(profilePath, name);
                          });
     }
@@ -436,6 +479,7 @@ private:
         QDBusMessage reply = bus_.call(call, QDBus::Block, timeoutMs_);
         if (reply.type() == QDBusMessage::ErrorMessage && MeansGone(reply))
             gone_ = true;
+        running_ = !gone_;
         return reply;
     }
 
@@ -590,11 +634,13 @@ private:
         tracked_.remove_if([&](const TTracked& rec) {
             return !listed.contains(rec.path) && !(Visible(rec) && rec.ended);
         });
-        for (auto it = endReasons_.begin(); it != endReasons_.end();) {
-            if (!listed.contains(it->first) && !FindTracked(it->first))
-                it = endReasons_.erase(it);
-            else
-                ++it;
+        // While an activation of ours is unanswered, its reasons may already be here.
+        if (pendingActivations_ == 0) {
+            const auto unknown = [&](const QString& path) {
+                return !listed.contains(path) && !FindTracked(path);
+            };
+            std::erase_if(endReasons_, [&](const auto& item) { return unknown(item.first); });
+            std::erase_if(activationEnds_, [&](const auto& item) { return unknown(item.first); });
         }
     }
 
@@ -624,9 +670,16 @@ private:
 
     void Conclude(TTracked& rec) {
         const auto reason = endReasons_.find(rec.path);
+        // The device's reason as it left this very activation; an activation we only know
+        // from our own dial may have had its device for a few milliseconds only.
+        std::optional<uint> deviceReason;
+        if (const auto it = activationEnds_.find(rec.path); it != activationEnds_.end())
+            deviceReason = it->second;
+        else
+            deviceReason = DeviceReason(rec.devices);
         int code = DialErrorForActivationEnd(reason == endReasons_.end() ? nm::ReasonUnknown
                                                                          : reason->second,
-                                             DeviceReason(rec.devices));
+                                             deviceReason);
         const auto secrets = secrets_.find(rec.profilePath);
         if (code != DialErrorNone && secrets != secrets_.end() &&
             secrets->second.activePath == rec.path && secrets->second.refused)
@@ -644,6 +697,8 @@ private:
         secrets_.clear();
         endReasons_.clear();
         deviceEnds_.clear();
+        deviceActivations_.clear();
+        activationEnds_.clear();
     }
 
     void OnDeviceState(const QString& path, uint state, uint reason) {
@@ -655,9 +710,22 @@ private:
                              state == nm::DeviceDisconnected || state == nm::DeviceUnavailable ||
                              state == nm::DeviceUnmanaged;
         // The first real reason counts: the rest of the way down repeats "none" or "unknown".
-        if (leaving && reason != nm::DeviceReasonNone && reason != nm::DeviceReasonUnknown &&
-            deviceEnds_.count(path) == 0)
-            deviceEnds_[path] = reason;
+        if (!leaving || reason == nm::DeviceReasonNone || reason == nm::DeviceReasonUnknown)
+            return;
+        deviceEnds_.try_emplace(path, reason);
+        if (const auto it = deviceActivations_.find(path); it != deviceActivations_.end())
+            activationEnds_.try_emplace(it->second, reason);
+    }
+
+    // The unique bus name of the running NetworkManager, empty when none runs.
+    QString NetworkManagerOwner() {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+        call.setArguments({QString::fromLatin1(Service)});
+        const QDBusMessage reply = bus_.call(call, QDBus::Block, timeoutMs_);
+        running_ = reply.type() == QDBusMessage::ReplyMessage;
+        return running_ ? reply.arguments().value(0).toString() : QString();
     }
 
     void ExportAgent() {
@@ -677,6 +745,7 @@ private:
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, events_.get(),
                          [this, profilePath, name](QDBusPendingCallWatcher* done) {
                              done->deleteLater();
+                             --pendingActivations_;
                              const QDBusPendingReply<QDBusObjectPath> reply = *done;
                              if (reply.isError()) {
                                  // Refused at once: nothing to report, as with a dial the service
@@ -761,6 +830,11 @@ private:
     TConnectionHandle nextHandle_ = 1;
     std::map<QString, uint> endReasons_;  // active connection -> reason of its deactivation
     std::map<QString, uint> deviceEnds_;  // device -> reason it left its activation
+    std::map<QString, QString> deviceActivations_; // device -> the activation it carries
+    std::map<QString, uint> activationEnds_;       // activation -> reason its device left it
+    int pendingActivations_ = 0; // our ActivateConnection calls not yet answered
+    QString agentOwner_;         // the NetworkManager instance that has our agent
+    bool running_ = true;        // NetworkManager answered the last call made to it
     std::map<QString, TSecrets> secrets_; // profile -> secrets of the dial under way
     std::unique_ptr<TNmSecretAgent> agent_;
     bool agentExported_ = false;
@@ -792,6 +866,10 @@ void TNetworkManagerDialUp::Dial(const std::string& entry, const std::string& us
 
 void TNetworkManagerDialUp::HangUp(TConnectionHandle handle) {
     impl_->HangUp(handle);
+}
+
+bool TNetworkManagerDialUp::ServiceRunning() const {
+    return impl_->ServiceRunning();
 }
 
 std::string TNetworkManagerDialUp::ErrorText(int code) const {

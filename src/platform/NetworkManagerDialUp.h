@@ -112,6 +112,7 @@ public:
               const std::string& password) override;
     void HangUp(TConnectionHandle handle) override;
     std::string ErrorText(int code) const override;
+    bool ServiceRunning() const override;
 
     // The agent's identifier and object path at NetworkManager.
     static constexpr const char* AgentIdentifier = "org.kostolux.Pro";

@@ -327,6 +327,62 @@ TEST_F(NetworkManagerLine, AVanishedNetworkManagerFailsEveryCallQuietly) {
     EXPECT_TRUE(Poll().empty());
 }
 
+TEST_F(NetworkManagerLine, OurOwnDialFailingAtOnceTellsTheReasonItsDeviceGave) {
+    const QString dsl = AddProfile(NmProfile("T-DSL", "pppoe"));
+    FailActivationsOf(dsl, nm::DeviceReasonPppFailed);
+    dialUp_->Dial("T-DSL", "kunde", "geheim");
+    ASSERT_TRUE(WaitUntil([&] { return !Calls(NmPath, "ActivateConnection").empty(); }));
+    // The activation has come and gone before the next poll: only its signals tell why.
+    ASSERT_TRUE(WaitUntil([&] { return ActiveConnectionPaths().isEmpty(); }));
+    Pump(100);
+    EXPECT_EQ(Poll(), (std::vector<TSeen>{{"T-DSL", false, 734}}));
+    EXPECT_EQ(dialUp_->ErrorText(734), "Das PPP-Verbindungsprotokoll wurde beendet.");
+}
+
+TEST_F(NetworkManagerLine, TheAgentIsRegisteredOncePerNetworkManagerAndAgainWithANewOne) {
+    const QString dsl = AddProfile(NmProfile("T-DSL", "pppoe"));
+    for (std::size_t dial = 1; dial <= 2; ++dial) {
+        dialUp_->Dial("T-DSL", "kunde", "geheim");
+        ASSERT_TRUE(WaitUntil([&] { return Calls(NmPath, "ActivateConnection").size() == dial; }))
+            << "dial " << dial;
+        ASSERT_TRUE(WaitUntil([&] { return !Poll().empty(); }));
+        dialUp_->HangUp(HandleOf("T-DSL"));
+        ASSERT_TRUE(WaitUntil([&] { return ActiveConnectionPaths().isEmpty(); }));
+        EXPECT_TRUE(Poll().empty()); // the mock numbers its next activation like this one
+    }
+    EXPECT_EQ(Calls(AgentManagerPath, "Register").size(), 1u);
+    // Our agent still answers for the second dial.
+    dialUp_->Dial("T-DSL", "kunde", "zum dritten");
+    ASSERT_TRUE(WaitUntil([&] { return Calls(NmPath, "ActivateConnection").size() == 3; }));
+    const auto secrets = AskSecrets(dsl, "pppoe");
+    ASSERT_TRUE(std::holds_alternative<TNmSettings>(secrets));
+    EXPECT_EQ(std::get<TNmSettings>(secrets).value("pppoe").value("password"), "zum dritten");
+
+    // A restarted NetworkManager knows no agent: it is registered with it once.
+    ASSERT_TRUE(RestartNetworkManager()) << StartError();
+    AddProfile(NmProfile("T-DSL", "pppoe"));
+    EXPECT_TRUE(Poll().empty());
+    for (std::size_t dial = 1; dial <= 2; ++dial) {
+        dialUp_->Dial("T-DSL", "kunde", "geheim");
+        ASSERT_TRUE(WaitUntil([&] { return Calls(NmPath, "ActivateConnection").size() == dial; }))
+            << "dial " << dial << " after the restart";
+    }
+    EXPECT_EQ(Calls(AgentManagerPath, "Register").size(), 1u);
+}
+
+TEST_F(NetworkManagerLine, TellsWhetherNetworkManagerAnsweredTheLastLook) {
+    AddProfile(NmProfile("T-DSL", "pppoe"));
+    EXPECT_TRUE(Poll().empty());
+    EXPECT_TRUE(dialUp_->ServiceRunning());
+    ASSERT_TRUE(StopNetworkManager());
+    EXPECT_TRUE(Poll().empty());
+    EXPECT_FALSE(dialUp_->ServiceRunning());
+    EXPECT_FALSE(dialUp_->ServiceRunning()); // it takes a look to find it back
+    ASSERT_TRUE(RestartNetworkManager()) << StartError();
+    EXPECT_TRUE(Poll().empty());
+    EXPECT_TRUE(dialUp_->ServiceRunning());
+}
+
 TEST_F(NetworkManagerLine, TheFactoryTakesNetworkManagerWhereItRunsAndNothingElsewhere) {
     AddProfile(NmProfile("T-DSL", "pppoe"));
     EXPECT_EQ(CreateDialUp({}, backendBus_)->Entries(), std::vector<std::string>{"T-DSL"});

@@ -171,6 +171,7 @@ public:
                       .value(0)
                       .toString();
         AddAgentManager();
+        TeachActivation();
         return !device_.isEmpty() || Fail("the mock made no device");
     }
 
@@ -202,6 +203,33 @@ public:
         mock_.kill();
         mock_.waitForFinished(5000);
         return WaitUntil([this] { return !NetworkManagerOwned(); });
+    }
+
+    // A new NetworkManager on the same bus, with its device and agent manager but none of
+    // the former one's profiles, activations or agents; false when it does not come up.
+    bool RestartNetworkManager() {
+        if (mock_.state() != QProcess::NotRunning && !StopNetworkManager())
+            return false;
+        StartNetworkManager();
+        if (!NetworkManagerOwned())
+            return Fail("python3-dbusmock did not come up again");
+        device_ = Mock(MockMain, QStringLiteral("AddEthernetDevice"),
+                       {QStringLiteral("modem0"), QStringLiteral("ttyUSB0"), 30})
+                      .arguments()
+                      .value(0)
+                      .toString();
+        AddAgentManager();
+        TeachActivation();
+        return !device_.isEmpty();
+    }
+
+    // From now on an activation of the profile fails as NetworkManager's own do when the line
+    // cannot be brought up: ActivateConnection answers with a new activation on the modem
+    // device; a few milliseconds later the device fails with deviceReason and the activation
+    // is deactivated ("device disconnected") and gone, before any poll could look at it.
+    void FailActivationsOf(const QString& profile, uint deviceReason) {
+        Mock(NmPath, QStringLiteral("KxFailActivations"), {profile, device_, deviceReason},
+             QString::fromLatin1(Nm));
     }
 
     QDBusMessage Mock(const QString& path, const QString& method, const QVariantList& arguments,
@@ -341,18 +369,113 @@ private:
         WaitUntil([this] { return NetworkManagerOwned(); });
     }
 
-    // NetworkManager's agent manager is not part of the template.
+    // NetworkManager's agent manager is not part of the template. Like NetworkManager's own,
+    // it keeps one agent of an identifier (per user: the test has one) and refuses a second
+    // registration while the first agent's client is on the bus.
     void AddAgentManager() {
+        const QString agentManager = QStringLiteral("org.freedesktop.NetworkManager.AgentManager");
+        const QString registerCode = QStringLiteral(
+            "agents = self.__dict__.setdefault('kx_agents', {})\n"
+            "owner = agents.get(str(args[0]))\n"
+            "if owner is not None and not self.connection.call_blocking('org.freedesktop.DBus', "
+            "'/org/freedesktop/DBus', 'org.freedesktop.DBus', 'NameHasOwner', 's', [owner]):\n"
+            "    owner = None\n"
+            "if owner is not None:\n"
+            "    raise dbus.exceptions.DBusException('An agent with this ID is already "
+            "registered for this user.', "
+            "name='org.freedesktop.NetworkManager.AgentManager.PermissionDenied')\n"
+            "agents[str(args[0])] = _['sender']\n");
+        const QString unregisterCode =
+            QStringLiteral("agents = self.__dict__.setdefault('kx_agents', {})\n"
+                           "for key in list(agents.keys()):\n"
+                           "    if agents[key] == _['sender']:\n"
+                           "        del agents[key]\n");
+        // The mock's methods learn who called them only when asked to.
+        const QString senderCode = QStringLiteral(
+            "for name in ('Register', 'RegisterWithCapabilities', 'Unregister'):\n"
+            "    self.methods['%1'][name][3]._dbus_sender_keyword = 'sender'\n")
+                                       .arg(agentManager);
         const QList<TMockMethod> methods = {
-            {QStringLiteral("Register"), QStringLiteral("s"), QString(), QString()},
+            {QStringLiteral("Register"), QStringLiteral("s"), QString(), registerCode},
             {QStringLiteral("RegisterWithCapabilities"), QStringLiteral("su"), QString(),
-             QString()},
-            {QStringLiteral("Unregister"), QString(), QString(), QString()}};
+             registerCode},
+            {QStringLiteral("Unregister"), QString(), QString(), unregisterCode},
+            {QStringLiteral("KxTellSenders"), QString(), QString(), senderCode}};
         Mock(MockMain, QStringLiteral("AddObject"),
-             {QString::fromLatin1(AgentManagerPath),
-              QStringLiteral("org.freedesktop.NetworkManager.AgentManager"),
+             {QString::fromLatin1(AgentManagerPath), agentManager,
               QVariant::fromValue(QVariantMap{}), QVariant::fromValue(methods)});
+        Mock(AgentManagerPath, QStringLiteral("KxTellSenders"), {}, agentManager);
     }
+
+    // ActivateConnection as the template has it, unless FailActivationsOf named the profile.
+    void TeachActivation() {
+        const QString nm = QString::fromLatin1(Nm);
+        Mock(NmPath, QStringLiteral("AddMethod"),
+             {nm, QStringLiteral("KxFailActivations"), QStringLiteral("ssu"), QString(),
+              QStringLiteral("self.__dict__.setdefault('kx_failing', {})[str(args[0])] = "
+                             "(str(args[1]), int(args[2]))\n")});
+        Mock(NmPath, QStringLiteral("AddMethod"),
+             {nm, QStringLiteral("ActivateConnection"), QStringLiteral("ooo"), QStringLiteral("o"),
+              QString::fromLatin1(FailingActivationCode)});
+    }
+
+    // Python for the mock's ActivateConnection. Functions run later by GLib see only the
+    // mock's module globals, so what they need comes in as default arguments.
+    static constexpr const char* FailingActivationCode = R"PY(
+failing = self.__dict__.get('kx_failing', {})
+if str(args[0]) not in failing:
+    ret = self.activate_connection(self, args[0], args[1], args[2])
+else:
+    from gi.repository import GLib
+    device, reason = failing[str(args[0])]
+    NMI = 'org.freedesktop.NetworkManager'
+    DEV = NMI + '.Device'
+    ACT = NMI + '.Connection.Active'
+    self.kx_count = self.__dict__.get('kx_count', 0) + 1
+    path = '/org/freedesktop/NetworkManager/ActiveConnection/kx%d' % self.kx_count
+    settings = objects[str(args[0])].settings['connection']
+    self.AddObject(path, ACT, {
+        'Devices': dbus.Array([dbus.ObjectPath(device)], signature='o'),
+        'Type': settings['type'], 'Vpn': False, 'Id': settings['id'],
+        'Uuid': settings.get('uuid', ''), 'Connection': dbus.ObjectPath(args[0]),
+        'Master': dbus.ObjectPath('/'), 'SpecificObject': dbus.ObjectPath('/'),
+        'State': dbus.UInt32(1), 'Default': False, 'Default6': False}, [])
+    listed = self.Get(NMI, 'ActiveConnections')
+    listed.append(dbus.ObjectPath(path))
+    self.Set(NMI, 'ActiveConnections', listed)
+
+    def kx_device(state, old, why, dev=objects[device], DEV=DEV):
+        dev.Set(DEV, 'State', dbus.UInt32(state))
+        dev.Set(DEV, 'StateReason', (dbus.UInt32(state), dbus.UInt32(why)))
+        dev.EmitSignal(DEV, 'StateChanged', 'uuu',
+                       [dbus.UInt32(state), dbus.UInt32(old), dbus.UInt32(why)])
+
+    def kx_start(path=path, dev=objects[device], act=objects[path], DEV=DEV, ACT=ACT,
+                 kx_device=kx_device):
+        dev.Set(DEV, 'ActiveConnection', dbus.ObjectPath(path))
+        kx_device(40, 30, 0)
+        act.EmitSignal(ACT, 'StateChanged', 'uu', [dbus.UInt32(1), dbus.UInt32(0)])
+        kx_device(50, 40, 0)
+        return False
+
+    def kx_fail(path=path, nm=self, dev=objects[device], act=objects[path], DEV=DEV, ACT=ACT,
+                NMI=NMI, reason=reason, kx_device=kx_device):
+        kx_device(120, 50, reason)
+        act.Set(ACT, 'State', dbus.UInt32(4))
+        act.EmitSignal(ACT, 'StateChanged', 'uu', [dbus.UInt32(4), dbus.UInt32(3)])
+        act.Set(ACT, 'Devices', dbus.Array([], signature='o'))
+        dev.Set(DEV, 'ActiveConnection', dbus.ObjectPath('/'))
+        listed = nm.Get(NMI, 'ActiveConnections')
+        listed.remove(dbus.ObjectPath(path))
+        nm.Set(NMI, 'ActiveConnections', listed)
+        nm.RemoveObject(path)
+        kx_device(30, 120, 0)
+        return False
+
+    GLib.timeout_add(2, kx_start)
+    GLib.timeout_add(12, kx_fail)
+    ret = dbus.ObjectPath(path)
+)PY";
 
     QString connectionName_;
     TTempFolder folder_;
