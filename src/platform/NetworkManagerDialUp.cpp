@@ -142,7 +142,8 @@ public Q_SLOTS:
         (void)invalidated;
         if (interface == QLatin1String(DeviceInterface) && deviceActivation &&
             changed.contains(QStringLiteral("ActiveConnection")))
-            deviceActivation(message.path(), PathOf(changed.value(QStringLiteral("ActiveConnection"))));
+            deviceActivation(message.path(),
+                             PathOf(changed.value(QStringLiteral("ActiveConnection"))));
     }
 };
 
@@ -291,10 +292,10 @@ public:
                      events_.get(), SLOT(ActiveStateChanged(uint, uint, QDBusMessage)));
         bus_.connect(Service, QString(), DeviceInterface, QStringLiteral("StateChanged"),
                      events_.get(), SLOT(DeviceStateChanged(uint, uint, uint, QDBusMessage)));
-        bus_.connect(Service, QString(), PropertiesInterface, QStringLiteral("PropertiesChanged"),
-                     {QString::fromLatin1(DeviceInterface)}, QString(), events_.get(),
-                     SLOT(DevicePropertiesChanged(QString, QVariantMap, QStringList,
-                                                  QDBusMessage)));
+        bus_.connect(
+            Service, QString(), PropertiesInterface, QStringLiteral("PropertiesChanged"),
+            {QString::fromLatin1(DeviceInterface)}, QString(), events_.get(),
+            SLOT(DevicePropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
         agent_ = std::make_unique<TNmSecretAgent>();
         agent_->answer = [this](const QString& profilePath, const QString& setting, uint flags) {
             return AnswerSecrets(profilePath, setting, flags);
@@ -308,11 +309,10 @@ public:
                         events_.get(), SLOT(ActiveStateChanged(uint, uint, QDBusMessage)));
         bus_.disconnect(Service, QString(), DeviceInterface, QStringLiteral("StateChanged"),
                         events_.get(), SLOT(DeviceStateChanged(uint, uint, uint, QDBusMessage)));
-        bus_.disconnect(Service, QString(), PropertiesInterface,
-                        QStringLiteral("PropertiesChanged"),
-                        {QString::fromLatin1(DeviceInterface)}, QString(), events_.get(),
-                        SLOT(DevicePropertiesChanged(QString, QVariantMap, QStringList,
-                                                     QDBusMessage)));
+        bus_.disconnect(
+            Service, QString(), PropertiesInterface, QStringLiteral("PropertiesChanged"),
+            {QString::fromLatin1(DeviceInterface)}, QString(), events_.get(),
+            SLOT(DevicePropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
         if (agentExported_) {
             bus_.send(QDBusMessage::createMethodCall(
                 Service, AgentManagerPath, AgentManagerInterface, QStringLiteral("Unregister")));
@@ -677,9 +677,8 @@ private:
             deviceReason = it->second;
         else
             deviceReason = DeviceReason(rec.devices);
-        int code = DialErrorForActivationEnd(reason == endReasons_.end() ? nm::ReasonUnknown
-                                                                         : reason->second,
-                                             deviceReason);
+        int code = DialErrorForActivationEnd(
+            reason == endReasons_.end() ? nm::ReasonUnknown : reason->second, deviceReason);
         const auto secrets = secrets_.find(rec.profilePath);
         if (code != DialErrorNone && secrets != secrets_.end() &&
             secrets->second.activePath == rec.path && secrets->second.refused)
@@ -832,9 +831,9 @@ private:
     std::map<QString, uint> deviceEnds_;  // device -> reason it left its activation
     std::map<QString, QString> deviceActivations_; // device -> the activation it carries
     std::map<QString, uint> activationEnds_;       // activation -> reason its device left it
-    int pendingActivations_ = 0; // our ActivateConnection calls not yet answered
-    QString agentOwner_;         // the NetworkManager instance that has our agent
-    bool running_ = true;        // NetworkManager answered the last call made to it
+    int pendingActivations_ = 0;                   // our ActivateConnection calls not yet answered
+    QString agentOwner_;                           // the NetworkManager instance that has our agent
+    bool running_ = true;                 // NetworkManager answered the last call made to it
     std::map<QString, TSecrets> secrets_; // profile -> secrets of the dial under way
     std::unique_ptr<TNmSecretAgent> agent_;
     bool agentExported_ = false;

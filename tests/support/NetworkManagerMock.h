@@ -391,10 +391,10 @@ private:
                            "    if agents[key] == _['sender']:\n"
                            "        del agents[key]\n");
         // The mock's methods learn who called them only when asked to.
-        const QString senderCode = QStringLiteral(
-            "for name in ('Register', 'RegisterWithCapabilities', 'Unregister'):\n"
-            "    self.methods['%1'][name][3]._dbus_sender_keyword = 'sender'\n")
-                                       .arg(agentManager);
+        const QString senderCode =
+            QStringLiteral("for name in ('Register', 'RegisterWithCapabilities', 'Unregister'):\n"
+                           "    self.methods['%1'][name][3]._dbus_sender_keyword = 'sender'\n")
+                .arg(agentManager);
         const QList<TMockMethod> methods = {
             {QStringLiteral("Register"), QStringLiteral("s"), QString(), registerCode},
             {QStringLiteral("RegisterWithCapabilities"), QStringLiteral("su"), QString(),
