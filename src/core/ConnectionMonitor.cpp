@@ -60,7 +60,22 @@ bool TConnectionMonitor::PollConnections() {
         ConnectionListed();
     else if (ports_.view.ProductRed() && !counter_->ManualCount())
         ConnectionGone();
+    NoteServiceState();
     return result;
+}
+
+void TConnectionMonitor::NoteServiceState() {
+    const bool running = ports_.dialUp.ServiceRunning();
+    if (running != serviceRunning_) {
+        serviceRunning_ = running;
+        serviceNoticeDue_ = true;
+    }
+    // Once per change, when the tooltip no longer belongs to a count or a dial: the count that
+    // a stopped service ends is stopped only after this poll.
+    if (serviceNoticeDue_ && !counter_->Counting() && !flags_.Dialling) {
+        ports_.view.SetTrayTooltip(running ? DialServiceBackTooltip : DialServiceGoneTooltip);
+        serviceNoticeDue_ = false;
+    }
 }
 
 void TConnectionMonitor::Login(const TActiveConnection& connection) {

@@ -75,6 +75,7 @@ private:
     void Login(const TActiveConnection& connection);
     void ConnectionListed();
     void ConnectionGone();
+    void NoteServiceState();
 
     TMonitorPorts ports_;
     TMonitorFlags& flags_;
@@ -82,6 +83,9 @@ private:
     // Connections whose failure has been handled; forgotten once they are no longer listed
     // or report no error any more.
     std::set<TConnectionHandle> handledFailures_;
+    // The dial-up service as last seen, and whether the tray has yet to be told of a change.
+    bool serviceRunning_ = true;
+    bool serviceNoticeDue_ = false;
 };
 
 } // namespace kostolux

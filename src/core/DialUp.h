@@ -40,12 +40,20 @@ public:
     virtual void HangUp(TConnectionHandle handle) = 0;
     // German text for an error code; empty when there is none.
     virtual std::string ErrorText(int code) const = 0;
-    // Whether the service answered the last call made to it: a service that can stop (a
-    // daemon) tells so here, and running again once it answers again.
-    virtual bool ServiceRunning() const { return true; }
+    // Whether the service runs now. A service that can stop (a daemon) looks afresh at every
+    // call; it must be cheap enough for every poll.
+    virtual bool ServiceRunning() { return true; }
 };
 
 // German texts for the error codes the backends report.
 std::string DialErrorText(int code);
+
+// What the user is told when the dial-up service stops and when it is back.
+inline constexpr const char* DialServiceGoneTooltip =
+    "Kostolux Pro: Der DFÜ-Dienst (NetworkManager) läuft nicht.";
+inline constexpr const char* DialServiceBackTooltip =
+    "Kostolux Pro: Der DFÜ-Dienst (NetworkManager) läuft wieder.";
+inline constexpr const char* DialServiceGoneText =
+    "Der DFÜ-Dienst (NetworkManager) läuft nicht.\rDie Verbindung kann nicht gewählt werden.";
 
 } // namespace kostolux

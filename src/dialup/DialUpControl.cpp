@@ -5,7 +5,8 @@ namespace kostolux {
 
 TDialUpControl::TDialUpControl(const TDialUpPorts& ports, TMonitorFlags& flags)
     : launcher_(ports.profiles, ports.processes),
-      dialer_(ports.dialUp, ports.profiles, ports.password, ports.menu, launcher_, flags),
+      dialer_(ports.dialUp, ports.profiles, ports.password, ports.menu, launcher_, flags,
+              ports.messages),
       redial_(ports.redialSettings, dialer_, flags, ports.redialPrompt, ports.messages),
       autoHangUp_(ports.menu, ports.hangUpTimer, ports.minutes, dialer_) {}
 

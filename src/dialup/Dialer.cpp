@@ -16,11 +16,17 @@ TConnectionMenu TDialer::BuildConnectionMenu() {
     return menu;
 }
 
-bool TDialer::DialConnection(const std::optional<std::string>& entryName) {
+bool TDialer::DialConnection(const std::optional<std::string>& entryName, bool askedByUser) {
     const int index = entryName ? profiles_.FindProfile(*entryName) : lastDialIndex_;
     lastDialIndex_ = index;
     if (index < 0 || index >= profiles_.Count())
         return false;
+    // Asked before the password: a stopped service would take it and then do nothing.
+    if (!dialUp_.ServiceRunning()) {
+        if (askedByUser)
+            messages_.Error(DialServiceGoneText);
+        return false;
+    }
     std::string password = profiles_.RevealPassword(index);
     if (password.empty()) {
         // Asked at every dial and used for this one only.

@@ -3,6 +3,7 @@
 
 #include "ConnectionMonitor.h"
 #include "DialUp.h"
+#include "Dialogs.h"
 #include "Profiles.h"
 #include "ProgramLauncher.h"
 
@@ -53,16 +54,18 @@ inline bool DialSubmenuEnabled(bool monitoring, bool manualCount) {
 class TDialer final {
 public:
     TDialer(IDialUp& dialUp, const IProfileDirectory& profiles, IPasswordPrompt& password,
-            IDialMenu& menu, TProgramLauncher& launcher, const TMonitorFlags& flags)
+            IDialMenu& menu, TProgramLauncher& launcher, const TMonitorFlags& flags,
+            IMessages& messages)
         : dialUp_(dialUp), profiles_(profiles), password_(password), menu_(menu),
-          launcher_(launcher), flags_(flags) {}
+          launcher_(launcher), flags_(flags), messages_(messages) {}
 
     // Once at start-up, before the configuration is read. All entries take part.
     TConnectionMenu BuildConnectionMenu();
 
     // Dials the entry of the chosen menu item, or with none the entry at LastDialIndex.
-    // False when nothing was dialled (no such entry, password prompt cancelled).
-    bool DialConnection(const std::optional<std::string>& entryName);
+    // False when nothing was dialled (no such entry, password prompt cancelled, the service
+    // not running: a dial the user asked for says so in a box).
+    bool DialConnection(const std::optional<std::string>& entryName, bool askedByUser = true);
     // Hangs up the first listed connection and, unless a redial is under way, closes the
     // programs started for it.
     void HangUp();
@@ -86,6 +89,7 @@ private:
     IDialMenu& menu_;
     TProgramLauncher& launcher_;
     const TMonitorFlags& flags_;
+    IMessages& messages_;
     int lastDialIndex_ = 0;
     bool hasDialMenu_ = false;
     bool hangUpShown_ = false;

@@ -32,7 +32,7 @@ void TRedial::HandleDialFailure(int errorCode) {
                                           RedialSeconds(settings_.RedialIntervalText()));
     // A redial whose password prompt is cancelled ends the series like the dialog's
     // cancel: otherwise the programs of the first attempt would stay kept for good.
-    if (redial && dialer_.DialConnection(std::nullopt))
+    if (redial && dialer_.DialConnection(std::nullopt, /*askedByUser=*/false))
         return;
     flags_.Redialling = false;
     dialer_.HangUp();

@@ -343,7 +343,7 @@ public:
         return result;
     }
 
-    bool ServiceRunning() const { return running_; }
+    bool ServiceRunning() { return !NetworkManagerOwner().isEmpty(); }
 
     TConnectionStatus Status(TConnectionHandle handle) const {
         const TTracked* rec = FindVisible(handle);
@@ -479,7 +479,6 @@ private:
         QDBusMessage reply = bus_.call(call, QDBus::Block, timeoutMs_);
         if (reply.type() == QDBusMessage::ErrorMessage && MeansGone(reply))
             gone_ = true;
-        running_ = !gone_;
         return reply;
     }
 
@@ -723,8 +722,9 @@ private:
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
         call.setArguments({QString::fromLatin1(Service)});
         const QDBusMessage reply = bus_.call(call, QDBus::Block, timeoutMs_);
-        running_ = reply.type() == QDBusMessage::ReplyMessage;
-        return running_ ? reply.arguments().value(0).toString() : QString();
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return {};
+        return reply.arguments().value(0).toString();
     }
 
     void ExportAgent() {
@@ -833,7 +833,6 @@ private:
     std::map<QString, uint> activationEnds_;       // activation -> reason its device left it
     int pendingActivations_ = 0;                   // our ActivateConnection calls not yet answered
     QString agentOwner_;                           // the NetworkManager instance that has our agent
-    bool running_ = true;                 // NetworkManager answered the last call made to it
     std::map<QString, TSecrets> secrets_; // profile -> secrets of the dial under way
     std::unique_ptr<TNmSecretAgent> agent_;
     bool agentExported_ = false;
@@ -867,7 +866,7 @@ void TNetworkManagerDialUp::HangUp(TConnectionHandle handle) {
     impl_->HangUp(handle);
 }
 
-bool TNetworkManagerDialUp::ServiceRunning() const {
+bool TNetworkManagerDialUp::ServiceRunning() {
     return impl_->ServiceRunning();
 }
 

@@ -112,7 +112,8 @@ public:
               const std::string& password) override;
     void HangUp(TConnectionHandle handle) override;
     std::string ErrorText(int code) const override;
-    bool ServiceRunning() const override;
+    // Whether NetworkManager has its name on the bus (a question to the bus alone).
+    bool ServiceRunning() override;
 
     // The agent's identifier and object path at NetworkManager.
     static constexpr const char* AgentIdentifier = "org.kostolux.Pro";

@@ -250,6 +250,40 @@ TEST(ConnectionMonitor, EndOfConnectionResetsOnceAndKeepsTheFigures) {
     EXPECT_EQ(rig.Played("ende.wav"), 1);
 }
 
+TEST(ConnectionMonitor, TheTooltipTellsOnceWhenTheServiceStopsAndWhenItIsBack) {
+    TMonitorRig rig;
+    rig.Tick();
+    EXPECT_EQ(rig.view.TrayTooltip(), "Kostolux");
+    rig.dialUp.serviceRunning = false;
+    rig.Tick();
+    EXPECT_EQ(rig.view.TrayTooltip(), DialServiceGoneTooltip);
+    rig.view.SetTrayTooltip("anders");
+    rig.Tick(3);
+    EXPECT_EQ(rig.view.TrayTooltip(), "anders");
+    rig.dialUp.serviceRunning = true;
+    rig.Tick();
+    EXPECT_EQ(rig.view.TrayTooltip(), DialServiceBackTooltip);
+    EXPECT_TRUE(rig.actions.calls.empty());
+}
+
+TEST(ConnectionMonitor, AServiceStoppingDuringACountIsToldOnceTheCountHasEnded) {
+    TMonitorRig rig;
+    const TConnectionHandle handle = rig.dialUp.Add("T-Online");
+    rig.Tick();
+    rig.dialUp.SetStatus(handle, true);
+    rig.Tick(3);
+    ASSERT_TRUE(rig.counter.Counting());
+    // The service takes its connections with it.
+    rig.dialUp.serviceRunning = false;
+    rig.dialUp.RemoveAll();
+    rig.Tick();
+    EXPECT_FALSE(rig.counter.Counting());
+    EXPECT_EQ(rig.view.TrayTooltip(), "Kostolux Pro");
+    rig.Tick();
+    EXPECT_EQ(rig.view.TrayTooltip(), DialServiceGoneTooltip);
+    EXPECT_NE(rig.log.text[rig.log.fileName].find("T-Online\r\n"), std::string::npos);
+}
+
 TEST(ConnectionMonitor, EndWithoutLoginGivesNoHangUpSignal) {
     TMonitorRig rig;
     rig.dialUp.Add("Arcor");

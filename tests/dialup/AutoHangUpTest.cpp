@@ -3,6 +3,7 @@
 
 #include "FakeDialUp.h"
 #include "FakeDialUpControl.h"
+#include "RecordingMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,8 @@ struct TAutoHangRig {
     TFakeProcessStarter processes;
     TMonitorFlags flags;
     TProgramLauncher launcher{profiles, processes};
-    TDialer dialer{dialUp, profiles, password, menu, launcher, flags};
+    TRecordingMessages messages;
+    TDialer dialer{dialUp, profiles, password, menu, launcher, flags, messages};
     TManualHangUpTimer timer;
     TScriptedMinutesInput input;
     TAutoHangUp autoHang{menu, timer, input, dialer};

@@ -3,6 +3,7 @@
 
 #include "FakeDialUp.h"
 #include "FakeDialUpControl.h"
+#include "RecordingMessages.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -23,7 +24,8 @@ struct TDialerRig {
     TFakeProcessStarter processes;
     TMonitorFlags flags;
     TProgramLauncher launcher{profiles, processes};
-    TDialer dialer{dialUp, profiles, password, menu, launcher, flags};
+    TRecordingMessages messages;
+    TDialer dialer{dialUp, profiles, password, menu, launcher, flags, messages};
 };
 
 TEST(BuildConnectionMenu, ListsTheEntriesOrReportsThatTheServiceCannot) {
@@ -95,6 +97,26 @@ TEST(DialConnection, CancelledPasswordDialsNothingButRemembersTheEntry) {
     EXPECT_TRUE(rig.dialUp.dials.empty());
     EXPECT_EQ(rig.menu.swaps, 0);
     EXPECT_EQ(rig.dialer.LastDialIndex(), 1);
+}
+
+TEST(DialConnection, AStoppedServiceIsReportedBeforeThePasswordIsAsked) {
+    TDialerRig rig;
+    rig.dialUp.serviceRunning = false;
+    rig.password.answers = {std::string("eins"), std::string("zwei")};
+    EXPECT_FALSE(rig.dialer.DialConnection(std::string("T-Online")));
+    EXPECT_EQ(rig.messages.errors, std::vector<std::string>{DialServiceGoneText});
+    // A redial is no dial the user asked for: it ends without a box.
+    EXPECT_FALSE(rig.dialer.DialConnection(std::nullopt, /*askedByUser=*/false));
+    EXPECT_EQ(rig.messages.errors.size(), 1u);
+    EXPECT_EQ(rig.password.asks, 0);
+    EXPECT_TRUE(rig.dialUp.dials.empty());
+    EXPECT_EQ(rig.dialer.LastDialIndex(), 1);
+
+    rig.dialUp.serviceRunning = true;
+    EXPECT_TRUE(rig.dialer.DialConnection(std::nullopt));
+    ASSERT_EQ(rig.dialUp.dials.size(), 1u);
+    EXPECT_EQ(rig.dialUp.dials[0].password, "eins");
+    EXPECT_EQ(rig.messages.errors.size(), 1u);
 }
 
 TEST(DialConnection, WithoutItemDialsTheFirstEntryWhenNoneWasDialled) {

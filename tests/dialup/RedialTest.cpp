@@ -56,7 +56,7 @@ struct TRedialRig {
     TFakeProcessStarter processes;
     TMonitorFlags flags;
     TProgramLauncher launcher{profiles, processes};
-    TDialer dialer{dialUp, profiles, password, menu, launcher, flags};
+    TDialer dialer{dialUp, profiles, password, menu, launcher, flags, messages};
     TRedialSettingsValues settings;
     TScriptedRedialPrompt prompt;
     TRecordingMessages messages;

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program watching NetworkManager: python3-dbusmock's template plays it on a
 // private bus, and the test drives the activation's states through the mock.
+#include "FrmPsw.h"
 #include "FrmRedial.h"
 #include "NetworkManagerDialUp.h"
 #include "NetworkManagerMock.h"
 #include "ProgramRig.h"
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -13,6 +15,7 @@ namespace kostolux::test {
 namespace {
 
 constexpr const char* NoAnswerText = "Die Gegenstelle antwortet nicht.";
+constexpr const char* PppEndedText = "Das PPP-Verbindungsprotokoll wurde beendet.";
 
 class NetworkManagerProgram : public ::testing::Test, protected TNetworkManagerMock {
 protected:
@@ -165,6 +168,82 @@ TEST_F(NetworkManagerProgram, AFailureWithoutRedialShowsTheErrorBoxAndDialsNothi
     EXPECT_FALSE(rig_->Program().Counter().Counting());
     EXPECT_TRUE(Calls(NmPath, "ActivateConnection").empty());
     EXPECT_EQ(rig_->Log(), LogHeaderLine);
+}
+
+// NetworkManager's PPPoE without the kernel's PPP: the activation our dial started fails a few
+// milliseconds after it was answered and is gone before the next tick.
+void DialAndFailAtOnce(TNetworkManagerMock& mock, TProgramRig& rig, const QString& profile) {
+    mock.FailActivationsOf(profile, nm::DeviceReasonPppFailed);
+    QAction* item = rig.DialItem("T-DSL");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return !mock.Calls(NmPath, "ActivateConnection").empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return mock.ActiveConnectionPaths().isEmpty(); }));
+    Pump(100);
+}
+
+TEST_F(NetworkManagerProgram, OurDialFailingAtOnceShowsItsDevicesReasonInTheBox) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(DialAndFailAtOnce(*this, *rig_, dsl_));
+    rig_->Tick();
+    EXPECT_EQ(rig_->Messages().Texts(TFakeMessages::TKind::Error),
+              std::vector<std::string>{PppEndedText});
+    rig_->Tick();
+    ExpectIdle();
+    EXPECT_EQ(Calls(NmPath, "ActivateConnection").size(), 1u);
+}
+
+TEST_F(NetworkManagerProgram, OurDialFailingAtOnceShowsItsDevicesReasonInTheRedialDialog) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram("WahlWdh=1\nWahlWdhInt=30\n"));
+    std::string errorText;
+    rig_->Modals().Expect("FrmRedial", [&](QDialog& dialog) {
+        auto& redial = static_cast<TFrmRedial&>(dialog);
+        errorText = redial.Memo1()->toPlainText().toStdString();
+        redial.BtnCancel()->click();
+    });
+    ASSERT_NO_FATAL_FAILURE(DialAndFailAtOnce(*this, *rig_, dsl_));
+    rig_->Tick();
+    EXPECT_EQ(rig_->Modals().Seen(), std::vector<std::string>{"FrmRedial"});
+    EXPECT_EQ(errorText, PppEndedText);
+    EXPECT_TRUE(rig_->Messages().shown.empty());
+}
+
+TEST_F(NetworkManagerProgram,
+       AStoppedNetworkManagerIsToldOnceAndADialSaysSoWithoutAskingThePassword) {
+    // No stored password: a dial would ask for it.
+    rig_->WriteIni("[Konfiguration]\n[T-DSL]\n");
+    rig_->Start(std::make_unique<TNetworkManagerDialUp>(programBus_, 2000));
+    rig_->Tick();
+    const std::string idleTip = rig_->Program().TrayIcon().ToolTip();
+
+    ASSERT_TRUE(StopNetworkManager());
+    rig_->Tick();
+    EXPECT_EQ(rig_->Program().TrayIcon().ToolTip(), DialServiceGoneTooltip);
+    rig_->Tick(2);
+    QAction* item = rig_->DialItem("T-DSL");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_EQ(rig_->Messages().Texts(TFakeMessages::TKind::Error),
+              std::vector<std::string>{DialServiceGoneText});
+    EXPECT_TRUE(rig_->Modals().Seen().empty());
+    EXPECT_EQ(rig_->HangUpItem(), nullptr);
+
+    // Back, and the entry dials again on the new NetworkManager, with our agent.
+    ASSERT_TRUE(RestartNetworkManager()) << StartError();
+    AddProfile(NmProfile("T-DSL", "pppoe"));
+    rig_->Tick();
+    EXPECT_EQ(rig_->Program().TrayIcon().ToolTip(), DialServiceBackTooltip);
+    EXPECT_NE(idleTip, DialServiceBackTooltip);
+    rig_->Modals().Expect("FrmPsw", [](QDialog& dialog) {
+        static_cast<TFrmPsw&>(dialog).EdtPsw()->setText("geheim");
+        dialog.accept();
+    });
+    rig_->DialItem("T-DSL")->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return !Calls(NmPath, "ActivateConnection").empty(); }));
+    EXPECT_EQ(Calls(AgentManagerPath, "Register").size(), 1u);
+    EXPECT_EQ(rig_->Messages().Texts(TFakeMessages::TKind::Error).size(), 1u);
+    EXPECT_TRUE(rig_->Modals().Unexpected().empty());
 }
 
 } // namespace

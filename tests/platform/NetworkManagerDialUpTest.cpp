@@ -370,16 +370,11 @@ TEST_F(NetworkManagerLine, TheAgentIsRegisteredOncePerNetworkManagerAndAgainWith
     EXPECT_EQ(Calls(AgentManagerPath, "Register").size(), 1u);
 }
 
-TEST_F(NetworkManagerLine, TellsWhetherNetworkManagerAnsweredTheLastLook) {
-    AddProfile(NmProfile("T-DSL", "pppoe"));
-    EXPECT_TRUE(Poll().empty());
+TEST_F(NetworkManagerLine, TellsWhetherNetworkManagerRuns) {
     EXPECT_TRUE(dialUp_->ServiceRunning());
     ASSERT_TRUE(StopNetworkManager());
-    EXPECT_TRUE(Poll().empty());
     EXPECT_FALSE(dialUp_->ServiceRunning());
-    EXPECT_FALSE(dialUp_->ServiceRunning()); // it takes a look to find it back
     ASSERT_TRUE(RestartNetworkManager()) << StartError();
-    EXPECT_TRUE(Poll().empty());
     EXPECT_TRUE(dialUp_->ServiceRunning());
 }
 

@@ -49,6 +49,10 @@ public:
         const auto it = errorTexts.find(code);
         return it == errorTexts.end() ? std::string() : it->second;
     }
+    bool ServiceRunning() override {
+        ++serviceLooks;
+        return serviceRunning;
+    }
 
     // A connection being established (pending), as the service lists it.
     TConnectionHandle Add(const std::string& entryName, bool connected = false,
@@ -75,6 +79,8 @@ public:
     std::vector<TConnectionHandle> statusQueries;
     std::function<void(const std::string&)> onDial;
     int enumerations = 0;
+    bool serviceRunning = true;
+    int serviceLooks = 0;
     TConnectionHandle nextHandle = 100;
 };
 
