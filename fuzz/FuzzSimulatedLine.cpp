@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated line's two files, as anyone may edit them, and a short script of what the
-// program does with the line: the input is "entries" NUL "connections" NUL script. Without
-// a NUL there is no connections file; an empty first part means no entries file.
+// program does with the line: the input is "entries" NUL "connections" NUL script NUL kinds.
+// Without a NUL there is no connections file; an empty first part means no entries file.
+// The two bytes of kinds make either file something else: a folder, a FIFO, /dev/zero, its
+// text repeated past the size limit, or numbered copies of it up to the limit.
 #include "FuzzSupport.h"
+#include "OddFiles.h"
 #include "SimulatedDialUp.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,57 @@ namespace fs = std::filesystem;
 
 constexpr std::int64_t StartSeconds = 946'728'000; // 01.01.2000 12:00 UTC
 constexpr std::size_t MaxSteps = 32;
+// Files at the size limit take a while to read with the sanitizers: fewer steps then.
+constexpr std::size_t MaxStepsWithFullFiles = 4;
+
+enum class TKind { Text, Folder, Fifo, DevZero, TooLarge, Full, Count };
+
+TKind KindAt(const std::string& kinds, std::size_t i) {
+    return i < kinds.size() ? static_cast<TKind>(static_cast<unsigned char>(kinds[i]) %
+                                                 static_cast<unsigned>(TKind::Count))
+                            : TKind::Text;
+}
+
+bool Unusable(TKind kind) {
+    return kind != TKind::Text && kind != TKind::Full;
+}
+
+// Writes the file of that kind and gives the text it holds (empty for the odd ones).
+std::string MakeFile(const fs::path& file, TKind kind, const std::string& text) {
+    fs::remove_all(file);
+    std::string content;
+    const std::string line = text.empty() ? std::string("Demo\tconnected\t0\n") : text;
+    switch (kind) {
+    case TKind::Folder:
+        test::MakeOddFile(file, test::TOddFile::Folder);
+        return {};
+    case TKind::Fifo:
+        test::MakeOddFile(file, test::TOddFile::Fifo);
+        return {};
+    case TKind::DevZero:
+        test::MakeOddFile(file, test::TOddFile::DevZero);
+        return {};
+    case TKind::TooLarge:
+        while (content.size() <= SimFileMaxBytes)
+            content += line;
+        break;
+    case TKind::Full:
+        // Many distinct names: the line's work must not grow with their square.
+        for (std::size_t n = 1;; ++n) {
+            const std::string next = std::to_string(n) + line;
+            if (content.size() + next.size() > SimFileMaxBytes)
+                break;
+            content += next;
+        }
+        break;
+    case TKind::Text:
+    case TKind::Count:
+        content = text;
+        break;
+    }
+    test::WriteBytes(file, content);
+    return content;
+}
 
 bool IsActive(TSimulatedDialUp& line, TConnectionHandle handle) {
     const auto active = line.ActiveConnections();
@@ -27,11 +82,11 @@ bool IsActive(TSimulatedDialUp& line, TConnectionHandle handle) {
 
 void CheckActive(TSimulatedDialUp& line) {
     const auto active = line.ActiveConnections();
-    for (std::size_t i = 0; i < active.size(); ++i) {
-        FUZZ_CHECK(active[i].handle != 0);
-        FUZZ_CHECK(active[i].handle == SimHandle(active[i].entryName));
-        for (std::size_t j = 0; j < i; ++j)
-            FUZZ_CHECK(active[i].handle != active[j].handle);
+    std::set<TConnectionHandle> handles;
+    for (const TActiveConnection& connection : active) {
+        FUZZ_CHECK(connection.handle != 0);
+        FUZZ_CHECK(connection.handle == SimHandle(connection.entryName));
+        FUZZ_CHECK(handles.insert(connection.handle).second);
     }
 }
 
@@ -40,19 +95,33 @@ void FuzzLine(std::string_view input) {
     const fs::path folder = fuzz::ProcessFolder() / "line";
     fs::remove_all(folder);
     fs::create_directory(folder);
-    const bool hasEntries = !parts[0].empty();
-    if (hasEntries)
-        test::WriteBytes(folder / "entries", parts[0]);
-    if (parts.size() > 1)
-        test::WriteBytes(folder / "connections", parts[1]);
     const std::string script = parts.size() > 2 ? parts[2] : std::string();
+    const std::string kinds = parts.size() > 3 ? parts[3] : std::string();
+    const TKind entriesKind = KindAt(kinds, 0);
+    TKind connectionsKind = KindAt(kinds, 1);
+    const bool hasEntries = !parts[0].empty() && !Unusable(entriesKind);
+    std::string entriesText;
+    if (!parts[0].empty())
+        entriesText = MakeFile(folder / "entries", entriesKind, parts[0]);
+    bool hasConnections = parts.size() > 1;
+    if (hasConnections)
+        MakeFile(folder / "connections", connectionsKind, parts[1]);
 
     std::int64_t now = StartSeconds;
-    TSimulatedDialUp line(folder, [&now] { return now; });
-    const std::vector<TSimEntry> entries = ParseSimEntries(parts[0]);
+    std::size_t reports = 0;
+    TSimulatedDialUp line(
+        folder, [&now] { return now; },
+        [&reports](const std::string& text) {
+            FUZZ_CHECK(!text.empty());
+            ++reports;
+        });
+    const std::vector<TSimEntry> entries =
+        hasEntries ? ParseSimEntries(entriesText) : std::vector<TSimEntry>{};
 
     const auto names = line.Entries();
     FUZZ_CHECK(names.has_value() == hasEntries);
+    if (!parts[0].empty() && Unusable(entriesKind))
+        FUZZ_CHECK(reports == 1);
     if (names) {
         FUZZ_CHECK(names->size() == entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i)
@@ -60,8 +129,14 @@ void FuzzLine(std::string_view input) {
     }
     CheckActive(line);
 
-    for (std::size_t step = 0; step + 1 < script.size() && step / 2 < MaxSteps; step += 2) {
-        const auto op = static_cast<unsigned char>(script[step]) % 5;
+    const std::size_t maxSteps = entriesKind == TKind::Full || connectionsKind == TKind::Full
+                                     ? MaxStepsWithFullFiles
+                                     : MaxSteps;
+    for (std::size_t step = 0; step + 1 < script.size() && step / 2 < maxSteps; step += 2) {
+        const auto op = static_cast<unsigned char>(script[step]) % 6;
+        const bool oddConnections = Unusable(connectionsKind) && hasConnections;
+        // A file at the size limit has no room for one more line.
+        const bool full = connectionsKind == TKind::Full && hasConnections;
         const auto arg = static_cast<unsigned char>(script[step + 1]);
         const TSimEntry* entry = entries.empty() ? nullptr : &entries[arg % entries.size()];
         const auto active = line.ActiveConnections();
@@ -78,7 +153,8 @@ void FuzzLine(std::string_view input) {
             const bool right = (arg & 0x40) != 0;
             line.Dial(entry->name, right ? entry->user.value_or("") : "falsch",
                       right ? entry->password.value_or("") : "falsch");
-            FUZZ_CHECK(IsActive(line, SimHandle(entry->name)));
+            if (!full)
+                FUZZ_CHECK(IsActive(line, SimHandle(entry->name)) == !oddConnections);
             break;
         }
         case 1:
@@ -98,12 +174,37 @@ void FuzzLine(std::string_view input) {
         case 3: // time passes
             now += arg;
             break;
+        case 4: // someone puts something else there (no full file: see maxSteps)
+            connectionsKind = static_cast<TKind>(arg % static_cast<unsigned>(TKind::Full));
+            MakeFile(folder / "connections", connectionsKind, parts.size() > 1 ? parts[1] : "");
+            hasConnections = true;
+            break;
         default:
             CheckActive(line);
             break;
         }
     }
     CheckActive(line);
+    // Nothing is written over a file that is no line file.
+    const fs::path connections = folder / "connections";
+    if (hasConnections && Unusable(connectionsKind)) {
+        FUZZ_CHECK(line.ActiveConnections().empty());
+        const std::string kind = test::KindOf(connections);
+        switch (connectionsKind) {
+        case TKind::Folder:
+            FUZZ_CHECK(kind == "folder");
+            break;
+        case TKind::Fifo:
+            FUZZ_CHECK(kind == "fifo");
+            break;
+        case TKind::DevZero:
+            FUZZ_CHECK(kind == "symlink");
+            break;
+        default:
+            FUZZ_CHECK(fs::file_size(connections) > SimFileMaxBytes);
+            break;
+        }
+    }
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The low-level steps every careful file write here is made of.
+// The low-level steps every careful file read and write here is made of.
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace kostolux {
 
@@ -20,5 +24,33 @@ std::filesystem::path FolderOf(const std::filesystem::path& path);
 // Makes a rename or removal beside path durable. Not every file system can sync a folder;
 // the data itself is on the disk already then, so most callers ignore a failure.
 bool SyncFolderOf(const std::filesystem::path& path);
+
+enum class TReadState { Read, Missing, NotAFile, TooLarge, Failed };
+
+struct TReadResult final {
+    TReadState state = TReadState::Failed;
+    std::string bytes; // only when Read
+    int error = 0;     // errno of a failed open or read
+};
+
+// Reads a regular file of at most maxBytes. A directory, FIFO or device is NotAFile (it is
+// never read, and a FIFO never blocks the open); symlinks are followed.
+TReadResult ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
+
+// A new file beside a target, for writing the target's next content and renaming it over.
+struct TTemporaryFile final {
+    int fd = -1;
+    std::filesystem::path path;
+};
+
+// Creates it exclusively under an unpredictable name: "." + target's name + "." + our process
+// id + "-" + six random letters, so that nothing placed there beforehand (a symlink, a file of
+// another user) is ever written through. nullopt when the folder refuses.
+std::optional<TTemporaryFile> CreateTemporaryBeside(const std::filesystem::path& target,
+                                                    mode_t mode);
+
+// Removes what writers killed in the middle of a write left beside target: nobody reads it,
+// and it would pile up with every crash. A writer that still runs keeps its file.
+void RemoveAbandonedTemporaries(const std::filesystem::path& target);
 
 } // namespace kostolux

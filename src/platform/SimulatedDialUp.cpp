@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SimulatedDialUp.h"
 
+#include "FileIo.h"
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace kostolux {
 
@@ -73,13 +77,6 @@ template <typename T> std::optional<T> ParseCount(const std::string& text) {
     return value;
 }
 
-std::optional<std::string> ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Applies one "key=value" option; false when it is not a valid one.
 bool ApplyOption(const std::string& option, TSimEntry& entry) {
     const auto equals = option.find('=');
@@ -126,13 +123,54 @@ const TSimEntry* FindEntry(const std::vector<TSimEntry>& entries, const std::str
     return it == entries.end() ? nullptr : &*it;
 }
 
+// The entries by their name in small letters: a line file may hold many thousand lines.
+std::unordered_map<std::string, const TSimEntry*>
+EntriesByName(const std::vector<TSimEntry>& entries) {
+    std::unordered_map<std::string, const TSimEntry*> byName;
+    for (const TSimEntry& entry : entries)
+        byName.emplace(Lower(entry.name), &entry);
+    return byName;
+}
+
+std::string Quoted(const std::filesystem::path& file) {
+    return "„" + file.string() + "“";
+}
+
+// "Zeile 3", "Zeilen 3, 5, 8 und 2 weitere"
+std::string LineNumbers(const std::vector<std::size_t>& numbers) {
+    constexpr std::size_t Shown = 3;
+    std::string text = numbers.size() == 1 ? "Zeile " : "Zeilen ";
+    for (std::size_t i = 0; i < numbers.size() && i < Shown; ++i)
+        text += (i == 0 ? "" : ", ") + std::to_string(numbers[i]);
+    if (numbers.size() > Shown)
+        text += " und " + std::to_string(numbers.size() - Shown) + " weitere";
+    return text;
+}
+
+std::string SkippedLines(const std::filesystem::path& file,
+                         const std::vector<std::size_t>& numbers) {
+    if (numbers.empty())
+        return {};
+    return "Simulierte Leitung: " + LineNumbers(numbers) + " von " + Quoted(file) +
+           " unverständlich, übergangen.";
+}
+
 } // namespace
 
-std::vector<TSimEntry> ParseSimEntries(const std::string& text) {
+std::vector<TSimEntry> ParseSimEntries(const std::string& text, std::vector<std::size_t>* skipped) {
     std::vector<TSimEntry> entries;
+    std::unordered_set<std::string> names;
+    std::size_t number = 0;
     for (const std::string& line : SplitLines(text)) {
+        ++number;
         auto entry = ParseSimEntry(line);
-        if (entry && !FindEntry(entries, entry->name))
+        if (!entry) {
+            const std::string trimmed = Trim(line);
+            if (skipped != nullptr && !trimmed.empty() && trimmed.front() != '#')
+                skipped->push_back(number);
+            continue;
+        }
+        if (names.insert(Lower(entry->name)).second)
             entries.push_back(std::move(*entry));
     }
     return entries;
@@ -185,8 +223,46 @@ TConnectionHandle SimHandle(const std::string& name) {
     return hash == 0 ? 1 : hash;
 }
 
-TSimulatedDialUp::TSimulatedDialUp(std::filesystem::path folder, TSecondsClock now)
-    : folder_(std::move(folder)), now_(std::move(now)) {}
+TSimulatedDialUp::TSimulatedDialUp(std::filesystem::path folder, TSecondsClock now, TReport report)
+    : folder_(std::move(folder)), now_(std::move(now)), report_(std::move(report)) {}
+
+void TSimulatedDialUp::ReportOnStderr(const std::string& text) {
+    std::fprintf(stderr, "kostolux: %s\n", text.c_str());
+}
+
+void TSimulatedDialUp::Report(const std::filesystem::path& file, const std::string& problem) {
+    std::string& last = reported_[file.filename().string()];
+    if (problem == last)
+        return;
+    last = problem;
+    if (!problem.empty() && report_)
+        report_(problem);
+}
+
+std::optional<std::string> TSimulatedDialUp::ReadLineFile(const std::filesystem::path& file,
+                                                          bool& missing) {
+    TReadResult read = ReadRegularFile(file, SimFileMaxBytes);
+    missing = read.state == TReadState::Missing;
+    std::string problem;
+    switch (read.state) {
+    case TReadState::Read:
+        return std::move(read.bytes); // its lines are judged by the caller
+    case TReadState::Missing:
+        Report(file, {});
+        return std::string();
+    case TReadState::NotAFile:
+        problem = " ist keine gewöhnliche Datei (ein Ordner, eine FIFO oder ein Gerät)";
+        break;
+    case TReadState::TooLarge:
+        problem = " ist größer als " + std::to_string(SimFileMaxBytes / 1024) + " KiB";
+        break;
+    case TReadState::Failed:
+        problem = " kann nicht gelesen werden (" + std::string(std::strerror(read.error)) + ")";
+        break;
+    }
+    Report(file, "Simulierte Leitung: " + Quoted(file) + problem + ", übergangen.");
+    return std::nullopt;
+}
 
 std::int64_t TSimulatedDialUp::SystemSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -194,11 +270,15 @@ std::int64_t TSimulatedDialUp::SystemSeconds() {
         .count();
 }
 
-std::optional<std::vector<TSimEntry>> TSimulatedDialUp::ReadEntries() const {
-    const auto text = ReadFile(EntriesFile());
-    if (!text)
+std::optional<std::vector<TSimEntry>> TSimulatedDialUp::ReadEntries() {
+    bool missing = false;
+    const auto text = ReadLineFile(EntriesFile(), missing);
+    if (!text || missing)
         return std::nullopt;
-    return ParseSimEntries(*text);
+    std::vector<std::size_t> skipped;
+    auto entries = ParseSimEntries(*text, &skipped);
+    Report(EntriesFile(), SkippedLines(EntriesFile(), skipped));
+    return entries;
 }
 
 std::optional<std::vector<std::string>> TSimulatedDialUp::Entries() {
@@ -213,6 +293,7 @@ std::optional<std::vector<std::string>> TSimulatedDialUp::Entries() {
 
 bool TSimulatedDialUp::Settle(std::vector<TLine>& lines, const std::vector<TSimEntry>& entries) {
     const std::int64_t now = now_();
+    const auto byName = EntriesByName(entries);
     bool changed = false;
     for (TLine& line : lines) {
         if (!line.connection)
@@ -220,7 +301,8 @@ bool TSimulatedDialUp::Settle(std::vector<TLine>& lines, const std::vector<TSimE
         TSimConnection& c = *line.connection;
         if (c.state != TSimLineState::Connecting || c.errorCode != DialErrorNone || !c.dialTime)
             continue;
-        const TSimEntry* entry = FindEntry(entries, c.name);
+        const auto found = byName.find(Lower(c.name));
+        const TSimEntry* entry = found == byName.end() ? nullptr : found->second;
         const int seconds = entry ? entry->connectSeconds : DefaultConnectSeconds;
         // Anyone may write a dial time up to the largest number: no sum, it could overflow.
         if (now < *c.dialTime || now - *c.dialTime < seconds)
@@ -242,29 +324,38 @@ bool TSimulatedDialUp::Settle(std::vector<TLine>& lines, const std::vector<TSimE
     return changed;
 }
 
-std::vector<TSimulatedDialUp::TLine> TSimulatedDialUp::ReadConnections() {
+std::optional<std::vector<TSimulatedDialUp::TLine>> TSimulatedDialUp::ReadConnections() {
     const auto entries = ReadEntries().value_or(std::vector<TSimEntry>{});
+    bool missing = false;
+    std::optional<std::string> text = ReadLineFile(ConnectionsFile(), missing);
     std::vector<TLine> lines;
-    std::string text = ReadFile(ConnectionsFile()).value_or(std::string{});
     // Someone else may rewrite the file meanwhile; settle what is there just before writing.
     for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!text)
+            return std::nullopt;
         lines.clear();
-        for (std::string& raw : SplitLines(text)) {
+        std::vector<std::size_t> skipped;
+        std::size_t number = 0;
+        for (std::string& raw : SplitLines(*text)) {
+            ++number;
             if (Trim(raw).empty())
                 continue;
             auto connection = ParseSimConnection(raw);
+            if (!connection)
+                skipped.push_back(number);
             lines.push_back({std::move(raw), std::move(connection)});
         }
+        Report(ConnectionsFile(), SkippedLines(ConnectionsFile(), skipped));
         const auto saved = dialOutcome_;
         if (!Settle(lines, entries))
             return lines;
-        const std::string current = ReadFile(ConnectionsFile()).value_or(std::string{});
-        if (current == text) {
+        std::optional<std::string> current = ReadLineFile(ConnectionsFile(), missing);
+        if (current && current == text) {
             WriteConnections(lines);
             return lines;
         }
         dialOutcome_ = saved;
-        text = current;
+        text = std::move(current);
     }
     return lines;
 }
@@ -273,45 +364,44 @@ bool TSimulatedDialUp::WriteConnections(const std::vector<TLine>& lines) {
     std::string text;
     for (const TLine& line : lines)
         text += line.raw + "\n";
-    // Written aside and renamed over the file, so a reader never sees half of it.
-    const auto temp = folder_ / (".connections." + std::to_string(::getpid()) + "." +
-                                 std::to_string(++tempCounter_) + ".tmp");
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, ConnectionsFile(), ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
+    // It would not be read back.
+    if (text.size() > SimFileMaxBytes) {
+        Report(folder_ / "connections (neu)",
+               "Simulierte Leitung: " + Quoted(ConnectionsFile()) + " würde größer als " +
+                   std::to_string(SimFileMaxBytes / 1024) + " KiB und bleibt, wie sie ist.");
         return false;
     }
+    Report(folder_ / "connections (neu)", {});
+    // Written aside and renamed over the file, so a reader never sees half of it. A played
+    // line is not worth a sync.
+    const auto temporary = CreateTemporaryBeside(ConnectionsFile(), 0666);
+    if (!temporary)
+        return false;
+    const bool written = WriteAll(temporary->fd, text);
+    if (::close(temporary->fd) != 0 || !written ||
+        ::rename(temporary->path.c_str(), ConnectionsFile().c_str()) != 0) {
+        ::unlink(temporary->path.c_str());
+        return false;
+    }
+    RemoveAbandonedTemporaries(ConnectionsFile());
     return true;
 }
 
 std::vector<TActiveConnection> TSimulatedDialUp::ActiveConnections() {
     std::vector<TActiveConnection> result;
-    for (const TLine& line : ReadConnections()) {
+    std::unordered_set<TConnectionHandle> seen;
+    for (const TLine& line : ReadConnections().value_or(std::vector<TLine>{})) {
         if (!line.connection)
             continue;
         const TConnectionHandle handle = SimHandle(line.connection->name);
-        const bool seen =
-            std::any_of(result.begin(), result.end(),
-                        [&](const TActiveConnection& a) { return a.handle == handle; });
-        if (!seen)
+        if (seen.insert(handle).second)
             result.push_back({handle, line.connection->name});
     }
     return result;
 }
 
 TConnectionStatus TSimulatedDialUp::Status(TConnectionHandle handle) {
-    for (const TLine& line : ReadConnections()) {
+    for (const TLine& line : ReadConnections().value_or(std::vector<TLine>{})) {
         if (line.connection && SimHandle(line.connection->name) == handle)
             return {line.connection->state == TSimLineState::Connected, line.connection->errorCode};
     }
@@ -327,7 +417,10 @@ void TSimulatedDialUp::Dial(const std::string& entry, const std::string& user,
     if (!found)
         return;
     const TConnectionHandle handle = SimHandle(found->name);
-    auto lines = ReadConnections();
+    auto read = ReadConnections();
+    if (!read)
+        return; // nothing is written over a file that is not ours to replace
+    std::vector<TLine>& lines = *read;
     const auto sameLine = [&](const TLine& line) {
         return line.connection && SimHandle(line.connection->name) == handle;
     };
@@ -351,7 +444,10 @@ void TSimulatedDialUp::Dial(const std::string& entry, const std::string& user,
 
 void TSimulatedDialUp::HangUp(TConnectionHandle handle) {
     dialOutcome_.erase(handle);
-    auto lines = ReadConnections();
+    auto read = ReadConnections();
+    if (!read)
+        return;
+    std::vector<TLine>& lines = *read;
     const auto before = lines.size();
     lines.erase(std::remove_if(lines.begin(), lines.end(),
                                [&](const TLine& line) {

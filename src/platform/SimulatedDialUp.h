@@ -12,10 +12,13 @@
 // A dial appends a "connecting" line with its time; once the entry's seconds have passed, the
 // next look at the file turns it into "connected" or into the failure. Anyone may edit
 // "connections" to play another dialler, a failure or a dropped line: the file is read at
-// every poll. A password is compared, never written anywhere.
+// every poll. A password is compared, never written anywhere. A file that is no usable line
+// file (a folder, a FIFO, a device, more than SimFileMaxBytes) and lines that are none are
+// reported once and passed over; the line is then not there, and nothing is written over it.
 
 #include "DialUp.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -25,6 +28,8 @@
 #include <vector>
 
 namespace kostolux {
+
+inline constexpr std::size_t SimFileMaxBytes = 1 << 20;
 
 struct TSimEntry final {
     std::string name;
@@ -36,8 +41,10 @@ struct TSimEntry final {
 
 // The entries of an "entries" file; blank lines, lines starting with '#' and malformed lines
 // (no name, an unknown option, a bad number) are skipped, CR LF line ends are fine, and a
-// name listed twice (letter case ignored) counts once.
-std::vector<TSimEntry> ParseSimEntries(const std::string& text);
+// name listed twice (letter case ignored) counts once. The numbers (from 1) of the malformed
+// lines go to skipped when it is given.
+std::vector<TSimEntry> ParseSimEntries(const std::string& text,
+                                       std::vector<std::size_t>* skipped = nullptr);
 
 enum class TSimLineState { Connecting, Connected };
 
@@ -58,8 +65,11 @@ TConnectionHandle SimHandle(const std::string& name);
 class TSimulatedDialUp final : public IDialUp {
 public:
     using TSecondsClock = std::function<std::int64_t()>;
+    // Takes one German sentence about a file of the line that is passed over.
+    using TReport = std::function<void(const std::string&)>;
 
-    explicit TSimulatedDialUp(std::filesystem::path folder, TSecondsClock now = SystemSeconds);
+    explicit TSimulatedDialUp(std::filesystem::path folder, TSecondsClock now = SystemSeconds,
+                              TReport report = ReportOnStderr);
 
     // Fails (nullopt) while the folder has no "entries" file, like a service that is not there.
     std::optional<std::vector<std::string>> Entries() override;
@@ -71,6 +81,7 @@ public:
     std::string ErrorText(int code) const override;
 
     static std::int64_t SystemSeconds();
+    static void ReportOnStderr(const std::string& text);
 
 private:
     struct TLine {
@@ -80,18 +91,24 @@ private:
 
     std::filesystem::path EntriesFile() const { return folder_ / "entries"; }
     std::filesystem::path ConnectionsFile() const { return folder_ / "connections"; }
-    std::optional<std::vector<TSimEntry>> ReadEntries() const;
-    // The connections as they stand now: due dials are settled and written back.
-    std::vector<TLine> ReadConnections();
+    // The file's text, "" for a missing one; nullopt when it is no usable line file.
+    std::optional<std::string> ReadLineFile(const std::filesystem::path& file, bool& missing);
+    // Says what is wrong with a file once, not at every poll; "" when nothing is.
+    void Report(const std::filesystem::path& file, const std::string& problem);
+    std::optional<std::vector<TSimEntry>> ReadEntries();
+    // The connections as they stand now: due dials are settled and written back. nullopt
+    // when the file is no usable line file.
+    std::optional<std::vector<TLine>> ReadConnections();
     bool Settle(std::vector<TLine>& lines, const std::vector<TSimEntry>& entries);
     bool WriteConnections(const std::vector<TLine>& lines);
 
     std::filesystem::path folder_;
     TSecondsClock now_;
+    TReport report_;
+    std::map<std::string, std::string> reported_; // by file name, the last problem told
     // What our own dials end in once their seconds have passed (691 for a wrong password),
     // by handle: the file has no place for it.
     std::map<TConnectionHandle, int> dialOutcome_;
-    unsigned tempCounter_ = 0;
 };
 
 } // namespace kostolux

@@ -312,126 +312,16 @@ bool IsWritableFile(const fs::path& path, const struct stat& info) {
     return ::access(path.c_str(), W_OK) == 0;
 }
 
-std::string RandomSuffix() {
-    static std::uint64_t counter = 0;
-    std::uint64_t x =
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-        (static_cast<std::uint64_t>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15);
-    // splitmix64 finaliser
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EB;
-    x ^= x >> 31;
-    constexpr std::string_view alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string suffix;
-    for (int i = 0; i < 6; ++i) {
-        suffix += alphabet[x % alphabet.size()];
-        x /= alphabet.size();
-    }
-    return suffix;
-}
-
-// "." + file name + "." + writer's process id + "-" + random suffix: a temporary file of a
-// write that is under way, or that a crash cut short.
-std::string TemporaryPrefix(const std::string& base) {
-    return "." + base + ".";
-}
-
-// The process id in the name of a temporary file of ours, 0 when it is none.
-pid_t TemporaryWriter(std::string_view name, std::string_view prefix) {
-    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix)
-        return 0;
-    name.remove_prefix(prefix.size());
-    const std::size_t dash = name.find('-');
-    if (dash == std::string_view::npos || dash == 0 || name.size() - dash - 1 != 6)
-        return 0;
-    long pid = 0;
-    const auto [end, ec] = std::from_chars(name.data(), name.data() + dash, pid);
-    if (ec != std::errc() || end != name.data() + dash || pid <= 0)
-        return 0;
-    return static_cast<pid_t>(pid);
-}
-
-// Seconds since 1970 at which the process started, from /proc; nullopt when unknown.
-std::optional<std::int64_t> ProcessStartSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return std::nullopt;
-    // The command name in parentheses may hold blanks; the fields follow its last ")".
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos)
-        return std::nullopt;
-    std::istringstream fields(line.substr(close + 1));
-    std::string field;
-    unsigned long long startTicks = 0;
-    for (int n = 3; n <= 22 && fields >> field; ++n)
-        if (n == 22)
-            startTicks = std::strtoull(field.c_str(), nullptr, 10);
-    std::ifstream procStat("/proc/stat");
-    std::int64_t bootSeconds = -1;
-    for (std::string key; procStat >> key;) {
-        if (key == "btime") {
-            procStat >> bootSeconds;
-            break;
-        }
-        std::getline(procStat, key);
-    }
-    const long ticks = ::sysconf(_SC_CLK_TCK);
-    if (bootSeconds < 0 || ticks <= 0 || startTicks == 0)
-        return std::nullopt;
-    return bootSeconds +
-           static_cast<std::int64_t>(startTicks / static_cast<unsigned long long>(ticks));
-}
-
-// The writer of a temporary file still runs: its process exists and is not a newer one that
-// was given the same number after the writer died (process numbers come round again).
-bool WriterStillRuns(pid_t writer, std::int64_t fileChangedSeconds) {
-    if (::kill(writer, 0) != 0 && errno == ESRCH)
-        return false;
-    const auto started = ProcessStartSeconds(writer);
-    // One second of slack: the boot time is given in whole seconds.
-    return !started || *started <= fileChangedSeconds + 1;
-}
-
-// What writers killed in the middle of a write left beside the file: nobody reads it, and
-// it would pile up with every crash. A writer that still runs keeps its file.
-void RemoveAbandonedTemporaries(const fs::path& folder, const std::string& base) {
-    const std::string prefix = TemporaryPrefix(base);
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        const pid_t writer = TemporaryWriter(name, prefix);
-        if (writer == 0 || writer == ::getpid())
-            continue;
-        struct stat info {};
-        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-            continue;
-        if (!WriterStillRuns(writer, info.st_mtim.tv_sec))
-            (void)::unlink(it->path().c_str());
-    }
-}
-
 // Writes the bytes to a new file beside the target and renames it over the target, so that
 // readers see either the old or the new file, never a part.
 bool ReplaceFile(const fs::path& target, std::string_view bytes, const struct stat* old) {
-    const fs::path folder = FolderOf(target);
-    // Leaves room in the name for the dot and the suffix.
-    const std::string base = target.filename().string().substr(0, 200);
-    const std::string prefix = TemporaryPrefix(base) + std::to_string(::getpid()) + "-";
-    fs::path tempName;
-    int rawFd = -1;
-    for (int attempt = 0; attempt < 100 && rawFd < 0; ++attempt) {
-        tempName = folder / (prefix + RandomSuffix());
-        // A new file is the user's alone (it may hold user names and passwords); a
-        // replacement gets the old bits below, whatever the user gave the file.
-        rawFd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (rawFd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (rawFd < 0)
+    // A new file is the user's alone (it may hold user names and passwords); a replacement
+    // gets the old bits below, whatever the user gave the file.
+    const auto temporary = CreateTemporaryBeside(target, 0600);
+    if (!temporary)
         return false;
-    TFd fd(rawFd);
+    const fs::path& tempName = temporary->path;
+    TFd fd(temporary->fd);
     if (old != nullptr) {
         // Best effort: root rewriting a user's file should not take it away from the user.
         if (old->st_uid != ::geteuid() || old->st_gid != ::getegid())
@@ -443,7 +333,7 @@ bool ReplaceFile(const fs::path& target, std::string_view bytes, const struct st
         ::unlink(tempName.c_str());
         return false;
     }
-    RemoveAbandonedTemporaries(folder, base);
+    RemoveAbandonedTemporaries(target);
     // Makes the rename itself durable; the data is safe already if this fails.
     (void)SyncFolderOf(target);
     return true;

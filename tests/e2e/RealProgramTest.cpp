@@ -2,6 +2,7 @@
 // The built program as a process of its own, copied into a folder of its own so that its INI
 // and log files land there, watching the simulated line while the test plays another
 // dialler; on the offscreen platform and, where Xvfb is installed, on an X server.
+#include "OddFiles.h"
 #include "TempFolder.h"
 #include "XvfbServer.h"
 
@@ -17,6 +18,7 @@
 #include <regex>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -49,10 +51,10 @@ void PrintTo(const TDisplay& display, std::ostream* out) {
     *out << display.what;
 }
 
-class RealProgram : public ::testing::TestWithParam<TDisplay> {
+class RealProgramRig : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (GetParam().xvfb) {
+    void Prepare(bool xvfb) {
+        if (xvfb) {
             if (TXvfbServer::Program().empty())
                 GTEST_SKIP() << "Xvfb is not installed";
             xvfb_ = std::make_unique<TXvfbServer>();
@@ -115,6 +117,10 @@ protected:
             ::setenv("DISPLAY", display.c_str(), 1);
         }
         ::unsetenv("WAYLAND_DISPLAY");
+        if (memoryLimit_ != 0) {
+            const rlimit limit{memoryLimit_, memoryLimit_};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
         ::execl(program_.c_str(), "kostolux", static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -141,6 +147,12 @@ protected:
     fs::path program_;
     pid_t pid_ = -1;
     std::optional<int> exitStatus_;
+    rlim_t memoryLimit_ = 0; // address space of the program, 0 for no limit
+};
+
+class RealProgram : public RealProgramRig, public ::testing::WithParamInterface<TDisplay> {
+protected:
+    void SetUp() override { Prepare(GetParam().xvfb); }
 };
 
 TEST_P(RealProgram, CountsAnotherDiallersConnectionAndEndsCleanlyOnSigterm) {
@@ -186,6 +198,60 @@ TEST_P(RealProgram, CountsAnotherDiallersConnectionAndEndsCleanlyOnSigterm) {
 INSTANTIATE_TEST_SUITE_P(Displays, RealProgram,
                          ::testing::Values(TDisplay{"offscreen", false}, TDisplay{"xvfb", true}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+struct TOddLineCase {
+    const char* what;
+    const char* file;
+    TOddFile kind;
+};
+
+void PrintTo(const TOddLineCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class RealProgramOddLine : public RealProgramRig,
+                           public ::testing::WithParamInterface<TOddLineCase> {
+protected:
+    void SetUp() override { Prepare(false); }
+};
+
+TEST_P(RealProgramOddLine, ReportsTheFileKeepsRunningAndEndsCleanlyOnSigterm) {
+    const fs::path odd = Line() / GetParam().file;
+    fs::remove(odd);
+    ASSERT_TRUE(MakeOddFile(odd, GetParam().kind, " Demo\tconnected\t0\n", 300000));
+    const std::string kind = KindOf(odd);
+    // Whatever the program does wrong with /dev/zero, it must not take the machine's memory.
+    memoryLimit_ = rlim_t{4} << 30;
+    Launch();
+    ASSERT_TRUE(Eventually([&] { return Log() == Header || !Running(); }, 20000) && Running())
+        << "the program did not come up: " << Errors();
+    // A few polls of the line.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    ASSERT_TRUE(Running()) << Errors();
+
+    ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+    const std::optional<int> status = WaitForExit(10000);
+    ASSERT_TRUE(status.has_value()) << "still running after SIGTERM";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << ": " << Errors();
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << Errors();
+    EXPECT_EQ(KindOf(odd), kind);
+    EXPECT_EQ(Log(), Header);
+    // Told once, not at every poll.
+    const std::string errors = Errors();
+    EXPECT_NE(errors.find(odd.string()), std::string::npos) << "not reported: " << errors;
+    EXPECT_EQ(errors.find(odd.string()), errors.rfind(odd.string())) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RealProgramOddLine,
+    ::testing::Values(TOddLineCase{"connections_folder", "connections", TOddFile::Folder},
+                      TOddLineCase{"connections_fifo", "connections", TOddFile::Fifo},
+                      TOddLineCase{"connections_dev_zero", "connections", TOddFile::DevZero},
+                      TOddLineCase{"connections_300000_lines", "connections", TOddFile::Numbered},
+                      TOddLineCase{"entries_folder", "entries", TOddFile::Folder},
+                      TOddLineCase{"entries_fifo", "entries", TOddFile::Fifo},
+                      TOddLineCase{"entries_dev_zero", "entries", TOddFile::DevZero}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace
 } // namespace kostolux::test

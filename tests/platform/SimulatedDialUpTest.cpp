@@ -2,6 +2,7 @@
 #include "SimulatedDialUp.h"
 
 #include "DialUpFactory.h"
+#include "OddFiles.h"
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
 
@@ -10,11 +11,17 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kostolux {
 namespace {
 
+using test::KindOf;
+using test::MakeOddFile;
 using test::ReadBytes;
+using test::TOddFile;
 using test::TScopedEnvironment;
 using test::TTempFolder;
 using test::WriteBytes;
@@ -36,7 +43,9 @@ class SimulatedLine : public ::testing::Test {
 protected:
     TTempFolder folder;
     std::int64_t now = 1000;
-    TSimulatedDialUp line{folder.Path(), [this] { return now; }};
+    std::vector<std::string> reports;
+    TSimulatedDialUp line{folder.Path(), [this] { return now; },
+                          [this](const std::string& text) { reports.push_back(text); }};
 
     fs::path EntriesFile() const { return folder.Path() / "entries"; }
     fs::path ConnectionsFile() const { return folder.Path() / "connections"; }
@@ -163,6 +172,151 @@ INSTANTIATE_TEST_SUITE_P(
             "same_line_twice", "A\tconnected\t0\na\tconnecting\t0\n", {{"A", true, 0}}},
         TConnectionsCase{"empty", "", {}}),
     [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(SimulatedLine, MalformedLinesAreReportedOnceWithTheirNumbers) {
+    WriteEntries("# Kommentar\nT-Online\tconnect=x\n\nArcor\n");
+    WriteBytes(ConnectionsFile(), "Arcor\tconnected\t0\nkaputt\n\nB\tonline\t0\n");
+    for (int poll = 0; poll < 3; ++poll) {
+        EXPECT_EQ(line.Entries(), std::vector<std::string>{"Arcor"});
+        EXPECT_EQ(Poll(), (std::vector<TSeen>{{"Arcor", true, 0}}));
+    }
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_NE(reports[0].find("Zeile 2 von"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("entries"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[1].find("Zeilen 2, 4 von"), std::string::npos) << reports[1];
+    EXPECT_NE(reports[1].find("connections"), std::string::npos) << reports[1];
+    // Mended and damaged again: told again.
+    WriteBytes(ConnectionsFile(), "Arcor\tconnected\t0\n");
+    Poll();
+    WriteBytes(ConnectionsFile(), "Arcor\tconnected\t0\nkaputt\n");
+    Poll();
+    EXPECT_EQ(reports.size(), 3u);
+}
+
+// --- Files of the line that are no line files ----------------------------------------------
+
+struct TOddFileCase {
+    const char* what;
+    const char* file;
+    TOddFile kind;
+};
+
+void PrintTo(const TOddFileCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class SimulatedOddFile : public SimulatedLine,
+                         public ::testing::WithParamInterface<TOddFileCase> {};
+
+TEST_P(SimulatedOddFile, IsReportedOnceAndPassedOverWithoutBeingReplaced) {
+    const fs::path odd = folder.Path() / GetParam().file;
+    const bool oddEntries = std::string(GetParam().file) == "entries";
+    if (!oddEntries)
+        WriteEntries("Demo\n");
+    ASSERT_TRUE(MakeOddFile(odd, GetParam().kind, oddEntries ? " Demo\n" : " Demo\tconnected\t0\n",
+                            300000));
+    const std::string kind = KindOf(odd);
+
+    for (int poll = 0; poll < 3; ++poll) {
+        EXPECT_TRUE(Poll().empty());
+        line.Dial("Demo", "", "");
+        line.HangUp(SimHandle("Demo"));
+        EXPECT_EQ(line.Entries().has_value(), !oddEntries);
+    }
+    EXPECT_EQ(KindOf(odd), kind);
+    if (oddEntries) {
+        EXPECT_FALSE(fs::exists(ConnectionsFile()));
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find(odd.string()), std::string::npos) << reports[0];
+
+    // Once it is a line file again, the line works and the report is over.
+    fs::remove_all(odd);
+    WriteEntries("Demo\n");
+    line.Dial("Demo", "", "");
+    EXPECT_EQ(Poll(), (std::vector<TSeen>{{"Demo", false, 0}}));
+    EXPECT_EQ(reports.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SimulatedOddFile,
+    ::testing::Values(TOddFileCase{"connections_folder", "connections", TOddFile::Folder},
+                      TOddFileCase{"connections_fifo", "connections", TOddFile::Fifo},
+                      TOddFileCase{"connections_dev_zero", "connections", TOddFile::DevZero},
+                      TOddFileCase{"connections_300000_lines", "connections", TOddFile::Numbered},
+                      TOddFileCase{"entries_folder", "entries", TOddFile::Folder},
+                      TOddFileCase{"entries_fifo", "entries", TOddFile::Fifo},
+                      TOddFileCase{"entries_dev_zero", "entries", TOddFile::DevZero},
+                      TOddFileCase{"entries_300000_lines", "entries", TOddFile::Numbered}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(SimulatedLine, FilesUpToTheLimitWithManyNamesAreReadWhole) {
+    // As many distinct names as fit: the line's work must not grow with their square.
+    std::string entries;
+    std::string connections;
+    int count = 0;
+    for (;; ++count) {
+        const std::string name = "E" + std::to_string(count);
+        if (connections.size() + name.size() + 13 > SimFileMaxBytes)
+            break;
+        entries += name + "\n";
+        connections += name + "\tconnected\t0\n";
+    }
+    WriteEntries(entries);
+    WriteBytes(ConnectionsFile(), connections);
+    EXPECT_EQ(line.Entries().value_or(std::vector<std::string>{}).size(),
+              static_cast<std::size_t>(count));
+    const auto active = line.ActiveConnections();
+    ASSERT_EQ(active.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(active.back().entryName, "E" + std::to_string(count - 1));
+    EXPECT_TRUE(reports.empty());
+
+    // No room for one more line: a file the line would refuse to read is never written.
+    WriteEntries(entries + "Neu\n");
+    line.Dial("Neu", "", "");
+    EXPECT_EQ(ConnectionsText(), connections);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("größer"), std::string::npos) << reports[0];
+}
+
+TEST_F(SimulatedLine, AWriteGoesThroughNoFilePlacedAtATemporaryName) {
+    WriteEntries("Demo\n");
+    WriteBytes(folder.Path() / "fremd", "nicht anfassen\n");
+    // Every name the line's writes could be guessed to use.
+    for (int n = 0; n < 20; ++n) {
+        const std::string pid = std::to_string(::getpid());
+        fs::create_symlink("fremd", folder.Path() /
+                                        (".connections." + pid + "." + std::to_string(n) + ".tmp"));
+        fs::create_symlink(
+            "fremd", folder.Path() / (".connections." + pid + "-" + std::string(6, char('a' + n))));
+    }
+    line.Dial("Demo", "", "");
+    now = 1002;
+    EXPECT_EQ(Poll(), (std::vector<TSeen>{{"Demo", true, 0}}));
+    line.HangUp(SimHandle("Demo"));
+    EXPECT_EQ(ReadBytes(folder.Path() / "fremd"), "nicht anfassen\n");
+    EXPECT_EQ(KindOf(ConnectionsFile()), "file of 0 bytes");
+    std::size_t names = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.Path()))
+        ++names;
+    EXPECT_EQ(names, 3u + 40u) << "a temporary file was left behind";
+}
+
+TEST_F(SimulatedLine, ATemporaryFileOfAWriterThatDiedIsRemovedAtTheNextWrite) {
+    WriteEntries("Demo\n");
+    const pid_t dead = ::fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+    const fs::path left = folder.Path() / (".connections." + std::to_string(dead) + "-AbCd12");
+    const fs::path running = folder.Path() / (".connections.1-AbCd12"); // init never dies
+    WriteBytes(left, "Demo\tconnecting\t0\n");
+    WriteBytes(running, "Demo\tconnecting\t0\n");
+    line.Dial("Demo", "", "");
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(running));
+}
 
 TEST_F(SimulatedLine, AMissingConnectionsFileIsNoConnection) {
     WriteEntries("T-Online\n");
