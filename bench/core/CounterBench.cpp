@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A 24-hour `kosten` run (about 87,000 ticks) and the cost of a single tick.
+// A 24-hour `kosten` run (about 87,000 ticks, most of which book nothing) and the cost of a
+// single tick.
 #include "Calculator.h"
 #include "ChargeCounter.h"
 #include "MemoryPorts.h"
 
 #include <benchmark/benchmark.h>
+#include <string>
 
 namespace {
 
@@ -16,13 +18,18 @@ void BM_Kosten24Hours(benchmark::State& state) {
     request.start = EncodeDateTime(TDate{1999, 11, 15}, TTimeOfDay{10, 0, 0, 0});
     request.durationMs = 24LL * 3600 * 1000;
     request.name = "Provider";
+    const TTickMode mode = state.range(1) == 0 ? TTickMode::Events : TTickMode::Every;
     for (auto _ : state) {
-        TCostResult result = SimulateCount(request);
+        TCostResult result = SimulateCount(request, mode);
         benchmark::DoNotOptimize(result);
     }
-    state.SetLabel(ZoneInfo[request.zone].iniCode.data());
+    state.SetLabel(std::string(ZoneInfo[request.zone].iniCode) +
+                   (mode == TTickMode::Events ? ", Takte mit Buchung" : ", jeder Takt"));
 }
-BENCHMARK(BM_Kosten24Hours)->Arg(tzCity)->Arg(tzRegion200)->Arg(tzTOnline)->Arg(tzService01908)
+// Second argument: 0 wakes the counter only at the ticks that book something (what `kosten`
+// and the tariff comparison do), 1 at every tick.
+BENCHMARK(BM_Kosten24Hours)
+    ->ArgsProduct({{tzCity, tzRegion200, tzTOnline, tzService01908}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 class TAlwaysUp final : public IConnectionPoller {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Opening the log viewer offscreen on logs of 100,000 and 1,000,000 entries: the grid's model
-// and view alone, and the whole window up to its first paint.
+// Opening the log viewer and the statistics window offscreen on logs of 100,000 and 1,000,000
+// entries: the grid's model and view alone, and the whole windows up to their first paint.
 #include "ConnectionLog.h"
 #include "FrmLog.h"
+#include "FrmStatistik.h"
 #include "GenerateLog.h"
 #include "LogGrid.h"
 #include "LogTableModel.h"
@@ -87,6 +88,27 @@ void BM_OpenLogViewer(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenLogViewer)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The statistics window: the log read, every entry grouped by month, the estimate, shown and
+// painted once, table and chart. The tariff comparison waits until its page is opened.
+void BM_OpenStatisticsWindow(benchmark::State& state) {
+    const int entries = static_cast<int>(state.range(0));
+    const fs::path file = logs.FileFor(entries);
+    TQuietMessages messages;
+    const TManualClock clock(EncodeDateTime(TDate{1999, 11, 17}, TTimeOfDay{12, 0, 0, 0}));
+    for (auto _ : state) {
+        TFrmStatistik window(
+            TStatisticsSetup{.messages = messages, .clock = clock, .logFile = file});
+        if (!window.FormShow()) {
+            state.SkipWithError("log not readable");
+            return;
+        }
+        window.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(window.Statistics().total.amount);
+    }
+}
+BENCHMARK(BM_OpenStatisticsWindow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

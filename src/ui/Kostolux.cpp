@@ -1,27 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kostolux.h"
 
-#include "ControlSettings.h"
+#include "BillingPeriod.h"
 #include "ConnectionsPage.h"
+#include "ControlSettings.h"
 #include "DialUpControl.h"
 #include "DialUpFactory.h"
 #include "EntryList.h"
-#include "FrmPsw.h"
-#include "FrmRedial.h"
-#include "MinutesInputBox.h"
-#include "Passwords.h"
-#include "ProcessStarter.h"
-#include "Redial.h"
 #include "FrmLog.h"
 #include "FrmMain.h"
 #include "FrmNewFile.h"
 #include "FrmOptions.h"
+#include "FrmPsw.h"
 #include "FrmQryName.h"
+#include "FrmRedial.h"
+#include "FrmStatistik.h"
 #include "FrmTarif.h"
 #include "MainControls.h"
 #include "MemoryPorts.h"
+#include "MinutesInputBox.h"
+#include "Passwords.h"
 #include "PopupMenu.h"
+#include "ProcessStarter.h"
 #include "QtMessages.h"
+#include "Redial.h"
 #include "Shell.h"
 #include "Sound.h"
 #include "TitleBarDisplay.h"
@@ -37,7 +39,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
-
 #include <filesystem>
 
 namespace kostolux {
@@ -46,6 +47,16 @@ namespace {
 
 constexpr int TickIntervalMs = 988;
 
+// The tariff options in effect, where the statistics' comparison starts from.
+TComparisonSettings TariffOptionsNow(const ICounterSettings& settings, int cityPlusAllowance,
+                                     const std::string& billingDayText) {
+    return TComparisonSettings{.cityWeekend = settings.CityWeekend(),
+                               .cityPlus = settings.CityPlus(),
+                               .isdn = settings.Isdn(),
+                               .bundling = settings.Bundling(),
+                               .cityPlusAllowance = cityPlusAllowance,
+                               .billingDay = BillingDayFromText(billingDayText)};
+}
 
 } // namespace
 
@@ -238,8 +249,23 @@ void TKostolux::WireMenu() {
                             .gridHeightText = frmOptions_->Text(TCtl::EdtGridHeight),
                             .cityPlusAllowance = config_->CityPlusAllowance(),
                             .cityPlusUsed = counter_->CityPlusUsed(),
-                            .tOnlineUsed = counter_->TOnlineUsed()},
+                            .tOnlineUsed = counter_->TOnlineUsed(),
+                            .tariffOptions =
+                                TariffOptionsNow(*settings_, config_->CityPlusAllowance(),
+                                                 frmOptions_->Text(TCtl::EdtCPTag))},
             frmMain_.get(), [this](QDialog& dialog) { return ShowModalFromMenu(dialog); });
+    });
+    connect(menu.MnuStatistik(), &QAction::triggered, this, [this] {
+        const std::string billingDay = frmOptions_->Text(TCtl::EdtCPTag);
+        ShowStatistics(TStatisticsSetup{.messages = *messages_,
+                                        .clock = clock_,
+                                        .iniFile = config_->IniFileName(),
+                                        .logFile = log_->LogFileName(),
+                                        .billingDayText = billingDay,
+                                        .comparison = TariffOptionsNow(
+                                            *settings_, config_->CityPlusAllowance(), billingDay)},
+                       frmMain_.get(),
+                       [this](QDialog& dialog) { return ShowModalFromMenu(dialog); });
     });
     connect(menu.MnuNewLog(), &QAction::triggered, this, [this] {
         MnuNewLogClick(*log_, frmMain_.get(), [this](bool detach) {

@@ -34,6 +34,7 @@ TPopupMenu::TPopupMenu(QWidget* parent) : QObject(parent), menu_(new QMenu(paren
     mnuBilanzo_ = add(mnuLogDateien_, "MnuBilanzo", "Online&Bilanzo starten");
     mnuNewLog_ = add(mnuLogDateien_, "MnuNewLog", "Neue Logdatei &erstellen...");
     mnuLogDatei_ = add(menu_, "MnuLogDatei", "&Logdatei anzeigen...");
+    mnuStatistik_ = add(menu_, "MnuStatistik", "Stat&istik...");
     menu_->addSeparator();
 
     AddZoneItem(menu_, TCtl::MnuCityZone, "&City");

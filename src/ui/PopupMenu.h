@@ -30,6 +30,7 @@ public:
     QAction* MnuBilanzo() const { return mnuBilanzo_; }
     QAction* MnuNewLog() const { return mnuNewLog_; }
     QAction* MnuLogDatei() const { return mnuLogDatei_; }
+    QAction* MnuStatistik() const { return mnuStatistik_; }
     QAction* MnuKonfigurieren() const { return mnuKonfigurieren_; }
     QAction* MnuAnleitung() const { return mnuAnleitung_; }
     QAction* MnuFAQ() const { return mnuFAQ_; }
@@ -66,6 +67,7 @@ private:
     QAction* mnuBilanzo_ = nullptr;
     QAction* mnuNewLog_ = nullptr;
     QAction* mnuLogDatei_ = nullptr;
+    QAction* mnuStatistik_ = nullptr;
     QMenu* mnuService_ = nullptr;
     QMenu* mnuSonder_ = nullptr;
     QAction* mnuKonfigurieren_ = nullptr;

@@ -17,14 +17,7 @@ using test::TLine;
 
 TLine At(const std::string& date, const std::string& login, const std::string& duration, int units,
          const std::string& amount, const std::string& name = "Provider") {
-    TLine l;
-    l.date = date;
-    l.login = login;
-    l.duration = duration;
-    l.units = units;
-    l.amount = amount;
-    l.name = name;
-    return l;
+    return test::EntryAt(date, login, duration, units, amount, 'C', name);
 }
 
 std::vector<TLogRecord> Records(const TLogDocument& doc) {

@@ -362,6 +362,7 @@ TEST(ManualTest, DescribesEveryItemOfThePopupMenu) {
                                   "OnlineBilanzo starten",
                                   "Neue Logdatei erstellen...",
                                   "Logdatei anzeigen...",
+                                  "Statistik...",
                                   "City",
                                   "Regional",
                                   "Deutschland",

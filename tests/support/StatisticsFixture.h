@@ -27,6 +27,20 @@ struct TLine final {
     std::string name = "Provider"; // Windows-1252 bytes
 };
 
+inline TLine EntryAt(const std::string& date, const std::string& login, const std::string& duration,
+                     int units, const std::string& amount, char zone = 'C',
+                     const std::string& name = "Provider") {
+    TLine l;
+    l.date = date;
+    l.login = login;
+    l.duration = duration;
+    l.units = units;
+    l.amount = amount;
+    l.zone = zone;
+    l.name = name;
+    return l;
+}
+
 // The line as the writer leaves it, logout computed from login and duration, with CR LF.
 inline std::string LineText(const TLine& l) {
     const auto date = ParseDate(l.date);

@@ -6,6 +6,7 @@
 #include "FakeSecretStore.h"
 #include "FrmMain.h"
 #include "FrmOptions.h"
+#include "FrmStatistik.h"
 #include "IniFile.h"
 #include "MemoryPorts.h"
 #include "PopupMenu.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -277,6 +279,29 @@ TEST_F(Program, TheLogViewerOpensFromTheMenuOnTheLogInEffect) {
     });
     program_->FrmMain().PopupMenu().MnuLogDatei()->trigger();
     EXPECT_EQ(caption, "Logdatei anzeigen / kostolux.LOG");
+    EXPECT_FALSE(trayMenuWhileOpen);
+}
+
+TEST_F(Program, TheStatisticsOpenFromTheMenuOnTheLogInEffect) {
+    Start();
+    program_->FrmMain().BtnStartStop()->click();
+    Tick(2);
+    program_->FrmMain().BtnStartStop()->click();
+    QString caption;
+    QString total;
+    bool trayMenuWhileOpen = true;
+    QTimer::singleShot(0, [&] {
+        auto* window = qobject_cast<TFrmStatistik*>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        caption = window->windowTitle();
+        const QTableWidget* grid = window->GridStatistik();
+        total = grid->item(grid->rowCount() - 1, 1)->text();
+        trayMenuWhileOpen = program_->TrayIcon().PopupMenuAttached();
+        window->close();
+    });
+    program_->FrmMain().PopupMenu().MnuStatistik()->trigger();
+    EXPECT_EQ(caption, "Statistik / kostolux.LOG");
+    EXPECT_EQ(total, "1") << "the one count just made";
     EXPECT_FALSE(trayMenuWhileOpen);
 }
 

@@ -4,6 +4,7 @@
 #include "BillingPeriod.h"
 #include "DialogFont.h"
 #include "FrmAbk.h"
+#include "FrmStatistik.h"
 #include "IniFile.h"
 #include "LogGrid.h"
 #include "LogOutput.h"
@@ -159,6 +160,7 @@ QWidget* TFrmLog::BuildButtonColumn() {
     btnLoesch_ = add("BtnLoesch", "&Löschen");
     btnDrucken_ = add("BtnDrucken", "&Drucken");
     btnClipBrd_ = add("BtnClipBrd", "Z&w. Ablage");
+    btnStatistik_ = add("BtnStatistik", "&Statistik...");
     buttons->addStretch(1);
 
     connect(btnOK_, &QPushButton::clicked, this, &QDialog::accept);
@@ -171,6 +173,7 @@ QWidget* TFrmLog::BuildButtonColumn() {
     connect(btnLoesch_, &QPushButton::clicked, this, &TFrmLog::BtnLoeschClick);
     connect(btnDrucken_, &QPushButton::clicked, this, &TFrmLog::BtnDruckenClick);
     connect(btnClipBrd_, &QPushButton::clicked, this, &TFrmLog::BtnClipBrdClick);
+    connect(btnStatistik_, &QPushButton::clicked, this, &TFrmLog::BtnStatistikClick);
     return column;
 }
 
@@ -532,6 +535,20 @@ void TFrmLog::BtnAbkClick() {
         return;
     frmAbk_ = new TFrmAbk(this);
     frmAbk_->show();
+}
+
+void TFrmLog::BtnStatistikClick() {
+    if (!model_->Document())
+        return;
+    ShowStatistics(TStatisticsSetup{.messages = setup_.messages,
+                                    .clock = setup_.clock,
+                                    .iniFile = setup_.iniFile,
+                                    .logFile = viewedLogFile_,
+                                    .document = &Document(),
+                                    .marked = marked_,
+                                    .billingDayText = setup_.billingDayText,
+                                    .comparison = setup_.tariffOptions},
+                   this, setup_.showStatistics);
 }
 
 void TFrmLog::done(int result) {

@@ -10,6 +10,7 @@
 #include "LogMarking.h"
 #include "LogPrinting.h"
 #include "LogSummary.h"
+#include "TariffComparison.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -42,6 +43,9 @@ struct TLogViewerSetup final {
     int tOnlineUsed = 0;
     TChoosePrinter choosePrinter{}; // empty: the print dialog
     TDeleteStepHook deleteHook{};   // empty in the program; tests make steps fail
+    TComparisonSettings tariffOptions{}; // for the statistics' tariff comparison
+    // Runs the statistics window; empty: exec. Tests look at the window instead.
+    std::function<int(QDialog&)> showStatistics{};
 };
 
 // "Logdatei anzeigen": one log file in a ten-column grid with the summary of the marked
@@ -76,6 +80,7 @@ public:
     void BtnDruckenClick();
     void BtnClipBrdClick();
     void BtnAbkClick();
+    void BtnStatistikClick();
 
     // The loaded document; FormShow must have succeeded.
     const TLogDocument& Document() const;
@@ -96,6 +101,7 @@ public:
     QPushButton* BtnLoesch() const { return btnLoesch_; }
     QPushButton* BtnDrucken() const { return btnDrucken_; }
     QPushButton* BtnClipBrd() const { return btnClipBrd_; }
+    QPushButton* BtnStatistik() const { return btnStatistik_; }
     QLineEdit* EdtDatumVon() const { return edtDatumVon_; }
     QLineEdit* EdtDatumBis() const { return edtDatumBis_; }
 
@@ -137,6 +143,7 @@ private:
     QPushButton* btnLoesch_ = nullptr;
     QPushButton* btnDrucken_ = nullptr;
     QPushButton* btnClipBrd_ = nullptr;
+    QPushButton* btnStatistik_ = nullptr;
 
     QLineEdit* edtDatumVon_ = nullptr;
     QLineEdit* edtDatumBis_ = nullptr;
