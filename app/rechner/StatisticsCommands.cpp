@@ -173,7 +173,12 @@ const char* const SummeJeForm =
 int RunSummeJe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const TCommandLine line = ReadCommandLine(
         args, {{"--je", true}, {"--von", true}, {"--bis", true}, {"--csv", false}}, SummeJeForm);
-    const std::string& je = *line.Value("--je");
+    // "--je" may also have been taken as the value of another option.
+    const std::string* value = line.Value("--je");
+    if (!value)
+        throw TBadInput{"Option --je braucht einen Wert. Aufruf: kostolux-rechner " +
+                        std::string(SummeJeForm)};
+    const std::string& je = *value;
     static const std::map<std::string, std::pair<TStatisticsGrouping, const char*>> Groupings{
         {"monat", {TStatisticsGrouping::Month, "Monat"}},
         {"tag", {TStatisticsGrouping::Day, "Tag"}},

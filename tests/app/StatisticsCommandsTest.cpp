@@ -92,6 +92,7 @@ TEST_F(Statistics, BadInputIsOneGermanLineAndStatusTwo) {
     const std::vector<std::vector<std::string>> cases{
         {"summe", log, "--je", "woche"},
         {"summe", log, "--je"},
+        {"summe", log, "--von", "--je", "--bis", "16.11.1999"},
         {"summe", log, "--je", "monat", "--von", "01.11.1999"},
         {"summe", log, "--je", "monat", "--von", "31.02.1999", "--bis", "01.03.1999"},
         {"summe", (temp_.Path() / "fehlt.LOG").string(), "--je", "monat"},
