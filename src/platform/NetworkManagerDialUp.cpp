@@ -523,6 +523,7 @@ private:
     }
 
     bool ReadProfiles() {
+        const QString owner = NetworkManagerOwner();
         const QDBusMessage reply =
             Call(SettingsPath, SettingsInterface, QStringLiteral("ListConnections"));
         if (Failed(reply))
@@ -536,6 +537,7 @@ private:
                 profiles.push_back(std::move(*profile));
         }
         profiles_ = std::move(profiles);
+        profilesOwner_ = owner;
         return true;
     }
 
@@ -600,6 +602,17 @@ private:
     }
 
     void Refresh() {
+        // A NetworkManager started anew (another owner of its name, even between two looks)
+        // numbers its profiles and activations anew: what we knew of the former one would put
+        // old names on new activations.
+        const QString owner = NetworkManagerOwner();
+        if (!seenOwner_.isEmpty() && owner != seenOwner_)
+            NetworkManagerGone();
+        seenOwner_ = owner;
+        if (owner != profilesOwner_)
+            profiles_.clear();
+        if (owner.isEmpty())
+            return;
         const auto listedValue =
             Get(ManagerPath, ManagerInterface, QStringLiteral("ActiveConnections"));
         // State changes that came in while we waited carry the reasons for what the list shows
@@ -833,6 +846,8 @@ private:
     std::map<QString, uint> activationEnds_;       // activation -> reason its device left it
     int pendingActivations_ = 0;                   // our ActivateConnection calls not yet answered
     QString agentOwner_;                           // the NetworkManager instance that has our agent
+    QString seenOwner_;                            // the NetworkManager instance of the last look
+    QString profilesOwner_;               // the NetworkManager instance profiles_ come from
     std::map<QString, TSecrets> secrets_; // profile -> secrets of the dial under way
     std::unique_ptr<TNmSecretAgent> agent_;
     bool agentExported_ = false;

@@ -370,6 +370,20 @@ TEST_F(NetworkManagerLine, TheAgentIsRegisteredOncePerNetworkManagerAndAgainWith
     EXPECT_EQ(Calls(AgentManagerPath, "Register").size(), 1u);
 }
 
+TEST_F(NetworkManagerLine, ARestartedNetworkManagersActivationsAreNamedByItsOwnProfiles) {
+    AddProfile(NmProfile("T-DSL", "pppoe"));
+    const QString lan = AddProfile(NmProfile("LAN", "802-3-ethernet"));
+    AddActive(lan, "lan0", nm::ActiveActivated);
+    EXPECT_TRUE(Poll().empty());
+
+    // The new daemon gives the first of its own profiles the path the dial-up profile had.
+    ASSERT_TRUE(RestartNetworkManager()) << StartError();
+    const QString lanNow = AddProfile(NmProfile("LAN", "802-3-ethernet"));
+    AddProfile(NmProfile("T-DSL", "pppoe"));
+    AddActive(lanNow, "lan0", nm::ActiveActivated);
+    EXPECT_TRUE(Poll().empty());
+}
+
 TEST_F(NetworkManagerLine, TellsWhetherNetworkManagerRuns) {
     EXPECT_TRUE(dialUp_->ServiceRunning());
     ASSERT_TRUE(StopNetworkManager());
