@@ -110,6 +110,7 @@ TEST_F(RealNetworkManager, AConnectionOfNmcliAndOneDialledFromTheMenuAreCountedA
     rig_->Tick(3);
     ASSERT_TRUE(nm_.Nmcli({"connection", "down", Testnetz}));
     ASSERT_TRUE(TickUntil([&] { return !Counting(); }));
+    ASSERT_TRUE(nm_.WatchAgentManager());
     const std::regex line(R"(Mo\. 15\.11\.1999 10:00:\d\d 10:00:\d\d 00:00:0[3-6] C V   1   0,12 )"
                           R"(Testnetz\r\n$)");
     EXPECT_TRUE(std::regex_search(rig_->Log(), line)) << rig_->Log();
@@ -130,6 +131,15 @@ TEST_F(RealNetworkManager, AConnectionOfNmcliAndOneDialledFromTheMenuAreCountedA
     ExpectIdleMenu();
     EXPECT_TRUE(rig_->Messages().shown.empty());
     EXPECT_NE(nm_.Log().find("user-requested"), std::string::npos);
+
+    // Dialled again: the daemon has our agent and would refuse it a second time.
+    rig_->DialItem(Testnetz)->trigger();
+    ASSERT_TRUE(TickUntil([&] { return Counting(); })) << nm_.Log();
+    rig_->HangUpItem()->trigger();
+    ASSERT_TRUE(TickUntil([&] { return !Counting() && !nm_.Active(Testnetz); }));
+    EXPECT_EQ(LoggedLines(), 3);
+    EXPECT_EQ(nm_.Watched("member=Register"), 1);
+    EXPECT_EQ(nm_.Watched("AgentManager.PermissionDenied"), 0);
 }
 
 TEST_F(RealNetworkManager, APppoeDialFailingAtOnceShowsThePppReasonInTheBox) {
@@ -169,17 +179,13 @@ TEST_F(RealNetworkManager, NetworkManagerStoppedDuringACountEndsItIsToldAndDials
     ASSERT_TRUE(nm_.StartDaemon()) << nm_.Log();
     ASSERT_TRUE(TickUntil([&] {
         return rig_->Program().TrayIcon().ToolTip() == DialServiceBackTooltip;
-    })) << rig_->Program().TrayIcon().ToolTip()
-        << " counting " << Counting() << " red " << rig_->Main().ProductRed() << " "
-        << rig_->Label("LblProduct") << "\n"
-        << nm_.Nmcli({"connection", "show", "--active"}).value_or("?") << " manual "
-        << rig_->Program().Counter().ManualCount() << " name "
-        << rig_->Program().Counter().ConnectionName() << "\n"
-        << rig_->Log();
+    })) << rig_->Program().TrayIcon().ToolTip();
     // The new daemon takes our agent and the dial.
+    ASSERT_TRUE(nm_.WatchAgentManager());
     rig_->DialItem(Testnetz)->trigger();
     ASSERT_TRUE(TickUntil([&] { return Counting(); })) << nm_.Log();
-    EXPECT_EQ(nm_.Log().find("already registered"), std::string::npos);
+    EXPECT_EQ(nm_.Watched("member=Register"), 1);
+    EXPECT_EQ(nm_.Watched("AgentManager.PermissionDenied"), 0);
     rig_->HangUpItem()->trigger();
     ASSERT_TRUE(TickUntil([&] { return !Counting(); }));
     EXPECT_EQ(LoggedLines(), 2);

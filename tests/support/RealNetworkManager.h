@@ -91,7 +91,7 @@ public:
     static std::string Unavailable() {
         if (::access(NetworkManagerProgram, X_OK) != 0)
             return "NetworkManager is not installed (Debian package network-manager)";
-        for (const char* tool : {"nmcli", "unshare", "ip", "dbus-daemon", "mount"})
+        for (const char* tool : {"nmcli", "unshare", "ip", "dbus-daemon", "dbus-monitor", "mount"})
             if (!Installed(tool))
                 return std::string(tool) + " is not installed";
         if (!RunCommand({"unshare", "--net", "--mount", "true"}))
@@ -140,6 +140,7 @@ public:
     }
 
     void Stop() {
+        End(monitor_, 3000);
         End(daemon_, 10000);
         control_ = QDBusConnection(QString());
         QDBusConnection::disconnectFromBus(ControlName);
@@ -147,6 +148,30 @@ public:
     }
 
     const QString& Address() const { return address_; }
+
+    // Records the agent manager's calls and answers on the bus from now on (dbus-monitor).
+    bool WatchAgentManager() {
+        DiesWithTheTest(monitor_);
+        monitor_.setStandardInputFile(QProcess::nullDevice());
+        monitor_.setStandardOutputFile(Path("agents.log"));
+        monitor_.start(QStringLiteral("dbus-monitor"),
+                       {QStringLiteral("--address"), address_,
+                        QStringLiteral("type='method_call',interface='org.freedesktop."
+                                       "NetworkManager.AgentManager'"),
+                        QStringLiteral("type='error'")});
+        if (!monitor_.waitForStarted(5000))
+            return false;
+        // dbus-monitor says hello with its own name once it listens.
+        return WaitUntil([this] { return !ReadBytes(folder_.Path() / "agents.log").empty(); });
+    }
+    // How often the watched traffic holds the text.
+    int Watched(const std::string& text) const {
+        const std::string log = ReadBytes(folder_.Path() / "agents.log");
+        int count = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
+        return count;
+    }
     std::string Log() const { return ReadBytes(folder_.Path() / "nm.log"); }
 
     // nmcli on this daemon: its output, or nullopt when it failed.
@@ -322,6 +347,7 @@ private:
     TTempFolder folder_;
     QProcess bus_;
     QProcess daemon_;
+    QProcess monitor_;
     QString address_;
     QDBusConnection control_{QString()};
 };
