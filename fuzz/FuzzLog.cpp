@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A log file as the viewer loads it: every cell, the summary of all and of some blocks, the
 // marking by dates (taken from the file and from the input's own bytes), the clipboard text
-// and the printed pages.
+// and the printed pages. And lines as the writer makes them from the input, of every width
+// the units and the amount can take: the reader gives back what they say.
 #include "BillingPeriod.h"
 #include "FuzzSupport.h"
 #include "LogDocument.h"
+#include "LogEntry.h"
 #include "LogMarking.h"
 #include "LogOutput.h"
 #include "LogSummary.h"
@@ -78,10 +80,17 @@ void FuzzLogFile(std::string_view bytes) {
 
     for (int row = 0; row < doc.RowCount(); ++row) {
         for (int column = 0; column < LogColumnCount; ++column) {
-            fuzz::Touch(doc.RawCell(row, column));
+            const std::string_view cell = doc.RawCell(row, column);
+            fuzz::Touch(cell);
             fuzz::Touch(doc.Cell(row, column).Utf8());
+            // Only the units and the amount grow, and only by the characters of their field.
             const std::size_t length = LogCellSpans[static_cast<std::size_t>(column)].length;
-            FUZZ_CHECK(doc.RawCell(row, column).size() <= length);
+            if (column == lcUnits || column == lcAmount) {
+                for (std::size_t i = length; i < cell.size(); ++i)
+                    FUZZ_CHECK((cell[i] >= '0' && cell[i] <= '9') || cell[i] == ',');
+            } else {
+                FUZZ_CHECK(cell.size() <= length);
+            }
         }
         fuzz::Touch(doc.RowText(row));
         fuzz::Touch(doc.RawLine(row));
@@ -118,10 +127,73 @@ void FuzzLogFile(std::string_view bytes) {
     }
 }
 
+// Counts built from the input's bytes: any start, duration, units (up to eight digits),
+// amount (up to 9999999,99 DM) and name.
+void FuzzWrittenLines(std::string_view bytes) {
+    std::size_t at = 0;
+    const auto take = [&](int count) {
+        std::uint64_t value = 0;
+        for (int i = 0; i < count && at < bytes.size(); ++i)
+            value = value << 8 | static_cast<unsigned char>(bytes[at++]);
+        return value;
+    };
+    std::string log = std::string(LogHeader) + "\r\n";
+    TLogTotals expected;
+    std::vector<std::int64_t> unitsOf;
+    while (at < bytes.size() && unitsOf.size() < 64) {
+        TEntryTail tail;
+        const int start = static_cast<int>(take(3) % 86400);
+        tail.startTime = EncodeDateTime(TDate{1999, 11, 15},
+                                        TTimeOfDay{start / 3600, start / 60 % 60, start % 60, 0});
+        const std::int64_t seconds = static_cast<std::int64_t>(take(3) % 86400);
+        tail.zeit = FormatTimeOfDaySeconds(seconds);
+        tail.zone = "S";
+        tail.tarif = "S";
+        const std::int64_t units = static_cast<std::int64_t>(take(4) % 100'000'000);
+        tail.einheiten = std::to_string(units);
+        const std::int64_t cents = static_cast<std::int64_t>(take(4) % 1'000'000'000);
+        tail.betrag = FormatAmountUnits(cents * (AmountUnitsPerDm / 100));
+        const std::size_t nameLength = std::min<std::size_t>(take(1) % 24, bytes.size() - at);
+        tail.connectionName = std::string(bytes.substr(at, nameLength));
+        at += nameLength;
+
+        const std::string tailText = FormatEntryTail(tail);
+        const std::string line = FormatEntryHead(tail.startTime) + tailText;
+        FUZZ_CHECK(IsEntryTail(tailText));
+        FUZZ_CHECK(LogEndsWithCountOf(log + line + "\r\n", tailText));
+        FUZZ_CHECK(line.find_first_of("\r\n") == std::string::npos);
+        log += line + "\r\n";
+        expected.seconds += seconds;
+        expected.units += units;
+        expected.amount += cents * (AmountUnitsPerDm / 100);
+        unitsOf.push_back(units);
+    }
+    expected.entries = static_cast<std::int64_t>(unitsOf.size());
+    if (unitsOf.empty())
+        return;
+
+    const fs::path file = fuzz::ProcessFolder() / "written.LOG";
+    test::WriteBytes(file, log);
+    TLogLoadResult loaded = LoadLogDocument(file);
+    FUZZ_CHECK(loaded.document.has_value());
+    const TLogDocument& doc = *loaded.document;
+    FUZZ_CHECK(doc.RowCount() == static_cast<int>(unitsOf.size()) + 1);
+    for (int row = 1; row < doc.RowCount(); ++row) {
+        const std::string_view cell = doc.RawCell(row, lcUnits);
+        const std::string digits(cell.substr(std::min(cell.find_first_not_of(' '), cell.size())));
+        FUZZ_CHECK(digits == std::to_string(unitsOf[static_cast<std::size_t>(row - 1)]));
+    }
+    const std::optional<TLogTotals> totals = SumMarkedRows(doc, AllEntries(doc));
+    FUZZ_CHECK(totals.has_value());
+    FUZZ_CHECK(*totals == expected);
+}
+
 } // namespace
 } // namespace kostolux
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    kostolux::FuzzLogFile(kostolux::fuzz::AsText(data, size));
+    const std::string_view text = kostolux::fuzz::AsText(data, size);
+    kostolux::FuzzLogFile(text);
+    kostolux::FuzzWrittenLines(text);
     return 0;
 }

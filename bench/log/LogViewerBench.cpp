@@ -8,6 +8,7 @@
 #include "LogGrid.h"
 #include "LogTableModel.h"
 #include "MemoryPorts.h"
+#include "ViewerFakes.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -18,29 +19,10 @@
 namespace {
 
 using namespace kostolux;
+using namespace kostolux::bench;
 namespace fs = std::filesystem;
 
 bench::TGeneratedLogs logs("kostolux-viewer-bench", bench::TLogLines::Uniform);
-
-class TQuietMessages final : public IMessages {
-public:
-    void Error(const std::string&) override {}
-    void Information(const std::string&) override {}
-    bool Confirm(const std::string&) override { return false; }
-};
-
-class TNoLogFileMenu final : public ILogFileMenu {
-public:
-    void SetLogFileItems(const std::vector<std::string>&, int) override {}
-    void SetProfileLogChoices(const std::vector<std::string>&) override {}
-};
-
-class TNoNamePrompt final : public INamePrompt {
-public:
-    std::optional<std::string> AskConnectionName(const std::string&) override {
-        return std::nullopt;
-    }
-};
 
 // Reading the file, the model over it and a grid with every entry selected.
 void BM_OpenViewerModel(benchmark::State& state) {

@@ -2,6 +2,7 @@
 #include "ConnectionLog.h"
 
 #include "Cp1252.h"
+#include "FileIo.h"
 #include "LogEntry.h"
 #include "LogFiles.h"
 
@@ -22,10 +23,13 @@ constexpr const char* CrashNotice = "Der Kostolux wurde durch einen\rSystemabstu
                                     "beendet.\rDer letzte Eintrag in der Logdatei\rstimmt "
                                     "deshalb nur annähernd.";
 constexpr const char* LineEnd = "\r\n";
+// A tail is some 60 characters and the connection name; what is longer is no marker of ours,
+// and is not read further.
+constexpr std::size_t MaxMarkerLine = 4096;
 
-bool IsPlainFile(const fs::path& path) {
+bool SomethingAt(const fs::path& path) {
     std::error_code ec;
-    return fs::is_regular_file(path, ec);
+    return fs::exists(fs::status(path, ec));
 }
 
 } // namespace
@@ -37,7 +41,15 @@ TConnectionLog::TConnectionLog(fs::path programFolder, IMessages& messages, ISou
       namePrompt_(namePrompt), requestName_(std::move(requestName)) {}
 
 std::string TConnectionLog::LogFilePathFor(const std::string& baseName) const {
-    return (programFolder_ / (baseName + ".LOG")).string();
+    // As with "/L:": a name stays below the program folder, and one that climbs out of it
+    // is not followed, so the file in effect stays.
+    for (const fs::path& part : fs::path(baseName))
+        if (part == "..")
+            return logFileName_;
+    std::string_view name = baseName;
+    while (!name.empty() && name.front() == '/')
+        name.remove_prefix(1);
+    return (programFolder_ / (std::string(name) + ".LOG")).string();
 }
 
 // Linux tells "X.LOG" from "X.log"; the program knows one log per base name, so an existing
@@ -59,8 +71,11 @@ void TConnectionLog::OpenLogFile() {
 
 bool TConnectionLog::EnsureLogFileExists() {
     std::error_code ec;
-    if (fs::exists(LogPath(), ec))
+    if (fs::exists(LogPath(), ec)) {
+        // What a creation or a deletion cut short left beside it.
+        RemoveAbandonedTemporaries(LogPath());
         return true;
+    }
     // Written whole or not at all: a half header would stay at the top of the file.
     const fs::path path = logFileName_;
     if (!path.filename().empty() && ReplaceFile(path, std::string(LogHeader) + LineEnd))
@@ -101,9 +116,13 @@ void TConnectionLog::RebuildLogFileList() {
 void TConnectionLog::ApplyCrashMarker() {
     const fs::path logPath = LogPath();
     const fs::path marker = MarkerPathFor(logPath);
-    if (!IsPlainFile(marker))
+    if (!SomethingAt(marker))
         return;
-    const std::optional<std::string> line = ReadFirstLine(marker);
+    // A FIFO, a device, a folder, an endless line or anything that is no tail is not used:
+    // it would hang the start or put garbage into the log.
+    std::optional<std::string> line = ReadFirstLine(marker, MaxMarkerLine);
+    if (line && !IsEntryTail(*line))
+        line.reset();
     // A crash after the tail went to the log but before the marker went, or in the middle
     // of an earlier repair, leaves the count's line complete: a second one would count it
     // twice, so only the marker goes.
@@ -134,7 +153,9 @@ void TConnectionLog::WriteCrashMarker(const TEntryTail& tail) {
 void TConnectionLog::WriteEntryHead(TDateTime startTime) {
     if (!logEnabled_)
         return;
-    if (!AppendToFile(LogPath(), Utf8ToCp1252(FormatEntryHead(startTime))))
+    // Behind an entry that a crash left open without a usable marker the head would glue
+    // onto it, and neither line could be read.
+    if (!AppendOnLineOfItsOwn(LogPath(), Utf8ToCp1252(FormatEntryHead(startTime))))
         WriteFailed();
 }
 
@@ -148,7 +169,11 @@ void TConnectionLog::WriteEntryTail(const TEntryTail& tail) {
     if (tail.manualCount && requestName_ && requestName_())
         completed.connectionName =
             namePrompt_.AskConnectionName(tail.connectionName).value_or(std::string());
-    if (!AppendToFile(logPath, Utf8ToCp1252(FormatEntryTail(completed)) + LineEnd)) {
+    const std::string tailText = Utf8ToCp1252(FormatEntryTail(completed));
+    // The marker first gets this very tail: a crash between the append and the removal below
+    // then leaves a marker that the repair finds at the end of the log, and only that.
+    const bool markerWritten = ReplaceFile(MarkerPathFor(logPath), tailText + LineEnd);
+    if (!AppendToFile(logPath, tailText + LineEnd)) {
         WriteFailed();
         return;
     }
@@ -156,7 +181,7 @@ void TConnectionLog::WriteEntryTail(const TEntryTail& tail) {
     bool removed = true;
     for (const fs::path& variant : AllExtensionCaseVariants(MarkerPathFor(logPath)))
         removed = RemoveFile(variant) && removed;
-    if (!removed)
+    if (!removed || !markerWritten)
         WriteFailed();
 }
 

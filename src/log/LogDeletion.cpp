@@ -15,12 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Creates or truncates path with the given permissions and puts exactly these bytes on the
-// disk; the descriptor is closed whatever fails.
-bool WriteSyncedFile(const fs::path& path, std::string_view bytes, mode_t mode) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0)
-        return false;
+// Gives a newly created file the log's permissions and puts exactly these bytes on the disk;
+// the descriptor is closed whatever fails.
+bool WriteSyncedFile(int fd, std::string_view bytes, mode_t mode) {
     if (::fchmod(fd, mode) != 0) {
         ::close(fd);
         return false;
@@ -50,7 +47,12 @@ bool MakeScratchCopy(const fs::path& log, const fs::path& scratch, mode_t mode) 
     const std::optional<TLogFileBytes> old = ReadLogFileBytes(log);
     if (!old)
         return false;
-    if (!WriteSyncedFile(scratch, old->View(), mode)) {
+    // Created anew, never through whatever took the name since it was removed.
+    const int fd = ::open(scratch.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    if (!WriteSyncedFile(fd, old->View(), mode)) {
         ::unlink(scratch.c_str());
         return false;
     }
@@ -61,16 +63,16 @@ bool MakeScratchCopy(const fs::path& log, const fs::path& scratch, mode_t mode) 
 // The header and the lines before the block with CR LF, the rest from behind the block byte
 // for byte.
 std::string NewContent(std::string_view old, int first, int last) {
-    const std::vector<std::uint64_t> starts = FindLineStarts(old);
+    const TLineIndex lines = TLineIndex::Of(old);
     std::string text;
     text.reserve(old.size());
-    for (int line = 0; line < first; ++line) {
-        text += LineAt(old, starts, static_cast<std::size_t>(line));
-        text += "\r\n";
-    }
-    const std::size_t behind =
-        std::min<std::size_t>(static_cast<std::size_t>(last) + 1, starts.size() - 1);
-    text += old.substr(starts[behind]);
+    if (first > 0)
+        lines.ForEachLine(old, 0, static_cast<std::size_t>(first) - 1,
+                          [&text](std::size_t, std::string_view line) {
+                              text += line;
+                              text += "\r\n";
+                          });
+    text += old.substr(lines.Start(static_cast<std::size_t>(last) + 1));
     return text;
 }
 
@@ -98,7 +100,6 @@ TDeleteResult DeleteMarkedRows(const TLogDocument& doc, TRowBlock block,
     const auto allowed = [&hook](TDeleteStep step) { return !hook || hook(step); };
     const fs::path& log = doc.Path();
     const fs::path scratch = ScratchCopyPath(log);
-    const fs::path temporary = TemporaryPathFor(log);
 
     // A count may have written to the file since it was read (the viewer stays open across
     // counts), or something else changed it: the rows shown are then not its lines.
@@ -134,14 +135,19 @@ TDeleteResult DeleteMarkedRows(const TLogDocument& doc, TRowBlock block,
     }
     old.reset();
 
-    if (!allowed(TDeleteStep::WriteTemporary) || !WriteSyncedFile(temporary, content, mode)) {
-        ::unlink(temporary.c_str());
+    const std::optional<TTemporaryFile> temporary =
+        allowed(TDeleteStep::WriteTemporary) ? CreateTemporaryBeside(log, 0600) : std::nullopt;
+    if (!temporary)
+        return Failed(TDeleteOutcome::LogFailed);
+    if (!WriteSyncedFile(temporary->fd, content, mode)) {
+        ::unlink(temporary->path.c_str());
         return Failed(TDeleteOutcome::LogFailed);
     }
-    if (!allowed(TDeleteStep::ReplaceLog) || ::rename(temporary.c_str(), log.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    if (!allowed(TDeleteStep::ReplaceLog) || ::rename(temporary->path.c_str(), log.c_str()) != 0) {
+        ::unlink(temporary->path.c_str());
         return Failed(TDeleteOutcome::LogFailed);
     }
+    RemoveAbandonedTemporaries(log);
     // The new log is complete under its name. A folder that cannot be synced, or a scratch
     // copy that cannot be removed, does not undo that.
     if (allowed(TDeleteStep::SyncFolder))

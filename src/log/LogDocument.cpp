@@ -70,20 +70,20 @@ TCellText TCellText::Converted(std::string utf8) {
     return cell;
 }
 
-std::vector<std::uint64_t> FindLineStarts(std::string_view text) {
-    std::vector<std::uint64_t> starts;
-    // Entries are about 70 bytes long; the table is trimmed at the end.
-    starts.reserve(text.size() / 64 + 2);
+namespace {
+
+// Calls fn(start, end) for every line of text, end behind its line end.
+template <class TFn> void ScanLines(std::string_view text, TFn&& fn) {
     const char* const data = text.data();
     const char* const end = data + text.size();
-    const char* p = data;
     const auto nextLf = [end](const char* from) {
         const void* found = std::memchr(from, '\n', static_cast<std::size_t>(end - from));
         return found ? static_cast<const char*>(found) : end;
     };
+    const char* p = data;
     const char* lf = p < end ? nextLf(p) : end;
     while (p < end) {
-        starts.push_back(static_cast<std::uint64_t>(p - data));
+        const char* const begin = p;
         // Both searches run over the line's own bytes only, with the library's fast memchr.
         const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(lf - p));
         if (cr) {
@@ -94,10 +94,87 @@ std::vector<std::uint64_t> FindLineStarts(std::string_view text) {
         }
         if (lf < p && p < end)
             lf = nextLf(p);
+        fn(static_cast<std::uint64_t>(begin - data), static_cast<std::uint64_t>(p - data));
     }
+}
+
+} // namespace
+
+std::vector<std::uint64_t> FindLineStarts(std::string_view text) {
+    std::vector<std::uint64_t> starts;
+    // Entries are about 70 bytes long; the table is trimmed at the end.
+    starts.reserve(text.size() / 64 + 2);
+    ScanLines(text, [&starts](std::uint64_t begin, std::uint64_t) { starts.push_back(begin); });
     starts.push_back(text.size());
     starts.shrink_to_fit();
     return starts;
+}
+
+TLineIndex TLineIndex::Of(std::string_view text) {
+    // Counted first, so that the tables are allocated once at their size: a growing table would
+    // for a while need twice its room.
+    std::size_t lines = 0;
+    std::size_t longLines = 0;
+    ScanLines(text, [&](std::uint64_t begin, std::uint64_t end) {
+        ++lines;
+        longLines += end - begin >= LongLine ? 1 : 0;
+    });
+    TLineIndex index;
+    index.size_ = text.size();
+    index.lengths_.reserve(lines);
+    index.blockStarts_.reserve(lines / BlockLines + 1);
+    index.longLines_.reserve(longLines);
+    ScanLines(text, [&](std::uint64_t begin, std::uint64_t end) {
+        if (index.lengths_.size() % BlockLines == 0)
+            index.blockStarts_.push_back(begin);
+        const std::uint64_t length = end - begin;
+        if (length >= LongLine) {
+            index.longLines_.emplace_back(index.lengths_.size(), length);
+            index.lengths_.push_back(LongLine);
+        } else {
+            index.lengths_.push_back(static_cast<std::uint8_t>(length));
+        }
+    });
+    return index;
+}
+
+std::uint64_t TLineIndex::Length(std::size_t i) const {
+    const std::uint8_t length = lengths_[i];
+    if (length != LongLine)
+        return length;
+    const auto found =
+        std::lower_bound(longLines_.begin(), longLines_.end(), static_cast<std::uint64_t>(i),
+                         [](const std::pair<std::uint64_t, std::uint64_t>& entry,
+                            std::uint64_t line) { return entry.first < line; });
+    return found->second;
+}
+
+std::uint64_t TLineIndex::Start(std::size_t i) const {
+    if (i >= lengths_.size())
+        return size_;
+    const std::size_t block = i / BlockLines;
+    std::uint64_t at = blockStarts_[block];
+    for (std::size_t j = block * BlockLines; j < i; ++j)
+        at += Length(j);
+    return at;
+}
+
+std::string_view TLineIndex::WithoutLineEnd(std::string_view line) {
+    // A line holds no CR or LF of its own, so every one at its end belongs to the line end.
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    return line;
+}
+
+std::string_view TLineIndex::Line(std::string_view text, std::size_t i) const {
+    if (i >= lengths_.size())
+        return {};
+    return WithoutLineEnd(text.substr(Start(i), Length(i)));
+}
+
+std::size_t TLineIndex::MemoryBytes() const {
+    return blockStarts_.capacity() * sizeof(std::uint64_t) + lengths_.capacity() +
+           longLines_.capacity() * sizeof(longLines_[0]);
 }
 
 std::string_view LineAt(std::string_view text, const std::vector<std::uint64_t>& starts,
@@ -127,7 +204,8 @@ std::optional<TFileStamp> StampOf(const fs::path& path) {
 }
 
 std::optional<TLogFileBytes> ReadLogFileBytes(const fs::path& path) {
-    const TDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK a FIFO would block the open until something writes to it.
+    const TDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.Get() < 0)
         return std::nullopt;
     struct stat st {};
@@ -177,18 +255,22 @@ struct TLogDocumentLoader final {
             doc.size_ = file->size;
             doc.bytes_ = std::move(file->bytes);
             const std::string_view text(doc.bytes_.get(), doc.size_);
-            doc.lineStarts_ = FindLineStarts(text);
-            const std::size_t lines = doc.lineStarts_.size() - 1;
+            doc.lines_ = TLineIndex::Of(text);
+            const std::size_t lines = doc.lines_.LineCount();
             if (lines >= static_cast<std::size_t>(INT_MAX))
                 return TLogLoadResult{std::nullopt, LogReadError};
             // Files written with a decimal point show and sum as if written with the comma.
             // Only the copy in memory changes.
-            for (std::size_t i = 0; i < lines; ++i) {
-                const std::string_view line = LineAt(text, doc.lineStarts_, i);
-                if (line.size() > AmountPointIndex && line[AmountPointIndex] == '.')
-                    doc.bytes_[doc.lineStarts_[i] + AmountPointIndex] = ',';
-            }
-            doc.rowCount_ = std::max(1, static_cast<int>(ShownLineCount(text, doc.lineStarts_)));
+            doc.lines_.ForEachLine(
+                text, 0, lines == 0 ? 0 : lines - 1, [&](std::size_t, std::string_view line) {
+                    if (line.size() > AmountPointIndex && line[AmountPointIndex] == '.')
+                        doc.bytes_[static_cast<std::size_t>(line.data() - doc.bytes_.get()) +
+                                   AmountPointIndex] = ',';
+                });
+            std::size_t shown = lines;
+            if (lines > 0 && doc.lines_.Line(text, lines - 1).size() < ShortestShownLastLine)
+                --shown;
+            doc.rowCount_ = std::max(1, static_cast<int>(shown));
             return TLogLoadResult{std::move(doc), {}};
         } catch (const std::bad_alloc&) {
             return TLogLoadResult{std::nullopt, LogReadError};
@@ -201,7 +283,7 @@ TLogLoadResult LoadLogDocument(const fs::path& path) {
 }
 
 std::string_view TLogDocument::Line(std::size_t index) const {
-    return LineAt(std::string_view(bytes_.get(), size_), lineStarts_, index);
+    return lines_.Line(std::string_view(bytes_.get(), size_), index);
 }
 
 std::string_view TLogDocument::RawLine(int row) const {
@@ -210,10 +292,54 @@ std::string_view TLogDocument::RawLine(int row) const {
     return Line(static_cast<std::size_t>(row));
 }
 
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool IsAmountCharacter(char c) {
+    return IsDigit(c) || c == ',';
+}
+
+// Index behind a field that ends at fixedEnd in a line of the normal width and goes on while
+// its characters do in a wider one.
+std::size_t FieldEnd(std::string_view line, std::size_t fixedEnd, bool (*part)(char)) {
+    std::size_t end = fixedEnd;
+    if (end < line.size() && part(line[end - 1]))
+        while (end < line.size() && part(line[end]))
+            ++end;
+    return end;
+}
+
+} // namespace
+
+TCellSpan CellSpanIn(std::string_view line, int column) {
+    TCellSpan span = LogCellSpans[static_cast<std::size_t>(column)];
+    if (column < lcUnits)
+        return span;
+    const TCellSpan units = LogCellSpans[lcUnits];
+    const std::size_t unitsWider =
+        FieldEnd(line, units.start + units.length, IsDigit) - (units.start + units.length);
+    if (column == lcUnits) {
+        span.length += unitsWider;
+        return span;
+    }
+    const TCellSpan amount = LogCellSpans[lcAmount];
+    const std::size_t amountEnd = amount.start + amount.length + unitsWider;
+    const std::size_t amountWider = FieldEnd(line, amountEnd, IsAmountCharacter) - amountEnd;
+    span.start += unitsWider;
+    if (column == lcAmount)
+        span.length += amountWider;
+    else
+        span.start += amountWider;
+    return span;
+}
+
 std::string_view CutCell(std::string_view line, int column) {
     if (column < 0 || column >= LogColumnCount)
         return {};
-    const TCellSpan span = LogCellSpans[static_cast<std::size_t>(column)];
+    const TCellSpan span = CellSpanIn(line, column);
     if (span.start >= line.size())
         return {};
     return line.substr(span.start, span.length);
@@ -242,7 +368,7 @@ std::string TLogDocument::RowText(int row) const {
 }
 
 std::size_t TLogDocument::MemoryBytes() const {
-    return sizeof(*this) + size_ + lineStarts_.capacity() * sizeof(std::uint64_t);
+    return sizeof(*this) + size_ + lines_.MemoryBytes();
 }
 
 std::optional<TRowBlock> MarkedRows(const TLogDocument& doc, TRowBlock block) {

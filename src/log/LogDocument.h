@@ -5,6 +5,7 @@
 // at fixed character positions. The file's bytes are kept once, with one offset per line;
 // cells are cut when asked for, so a long log costs little more than its size.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kostolux {
@@ -81,6 +83,39 @@ struct TRowBlock final {
     friend bool operator==(const TRowBlock&, const TRowBlock&) = default;
 };
 
+// Where each line of a text starts, in about a byte and a half per line whatever the lines
+// hold (a file of bare line feeds has one line per byte): the start of every 16th line, and
+// each line's length with its line end in one byte, the few longer lines in a table of their
+// own. Lines end with CR LF, LF or a lone CR; a last line may have no end.
+class TLineIndex final {
+public:
+    static TLineIndex Of(std::string_view text);
+
+    std::size_t LineCount() const { return lengths_.size(); }
+    // Start of line i; LineCount() gives the size of the text.
+    std::uint64_t Start(std::size_t i) const;
+    // Line i of text (the one indexed) without its line end; empty behind the last line.
+    std::string_view Line(std::string_view text, std::size_t i) const;
+    // fn(i, line) for the lines first to last (both included, clipped to the text), walking the
+    // index once.
+    template <class TFn>
+    void ForEachLine(std::string_view text, std::size_t first, std::size_t last, TFn&& fn) const;
+    std::size_t MemoryBytes() const;
+
+private:
+    static constexpr std::size_t BlockLines = 16;
+    static constexpr std::uint8_t LongLine = 255;
+
+    std::uint64_t Length(std::size_t i) const;
+    static std::string_view WithoutLineEnd(std::string_view line);
+
+    std::vector<std::uint64_t> blockStarts_;
+    std::vector<std::uint8_t> lengths_;
+    // (line, length) of the lines of LongLine bytes or more, by line.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> longLines_;
+    std::uint64_t size_ = 0;
+};
+
 class TLogDocument final {
 public:
     TLogDocument(TLogDocument&&) noexcept = default;
@@ -100,6 +135,9 @@ public:
     // The row's line without its line end, with the decimal point of the amount already
     // turned into a comma.
     std::string_view RawLine(int row) const;
+    // fn(row, RawLine(row)) for the rows first to last (clipped to the grid), faster than one
+    // RawLine after the other.
+    template <class TFn> void ForEachRow(int first, int last, TFn&& fn) const;
 
     // The file that was read (its extension's case as found on disk).
     const std::filesystem::path& Path() const { return path_; }
@@ -117,12 +155,40 @@ private:
     TFileStamp stamp_;
     std::unique_ptr<char[]> bytes_;
     std::size_t size_ = 0;
-    // Start of every line, and the file size behind the last one.
-    std::vector<std::uint64_t> lineStarts_;
+    TLineIndex lines_;
     int rowCount_ = 1;
 };
 
-// The cell of a line at the fixed positions; empty when the line ends before it.
+template <class TFn>
+void TLineIndex::ForEachLine(std::string_view text, std::size_t first, std::size_t last,
+                             TFn&& fn) const {
+    if (lengths_.empty() || first > last || first >= lengths_.size())
+        return;
+    last = std::min(last, lengths_.size() - 1);
+    std::uint64_t at = Start(first);
+    for (std::size_t i = first; i <= last; ++i) {
+        const std::uint64_t length = Length(i);
+        fn(i, WithoutLineEnd(text.substr(at, length)));
+        at += length;
+    }
+}
+
+template <class TFn> void TLogDocument::ForEachRow(int first, int last, TFn&& fn) const {
+    first = std::max(first, 0);
+    last = std::min(last, rowCount_ - 1);
+    if (first > last)
+        return;
+    lines_.ForEachLine(std::string_view(bytes_.get(), size_), static_cast<std::size_t>(first),
+                       static_cast<std::size_t>(last), [&fn](std::size_t i, std::string_view line) {
+                           fn(static_cast<int>(i), line);
+                       });
+}
+
+// Where a cell lies in this line: at the fixed positions, or further right behind a units field
+// of 1000 or more or an amount of 1000,00 DM or more, which the writer makes wider. The units
+// and amount cells are then as wide as their fields.
+TCellSpan CellSpanIn(std::string_view line, int column);
+// The cell of a line at those positions; empty when the line ends before it.
 std::string_view CutCell(std::string_view line, int column);
 
 // The block of the marked entries in order (last clipped to the last row), or nullopt when
@@ -157,7 +223,7 @@ std::optional<TFileStamp> StampOf(const std::filesystem::path& path);
 
 // Lines end with CR LF, LF or a lone CR; a last line may have no end. The result holds the
 // start of each line and then the size of the text, so it has one entry more than there are
-// lines (just {0} for an empty text).
+// lines (just {0} for an empty text). Eight bytes a line: TLineIndex for whole files.
 std::vector<std::uint64_t> FindLineStarts(std::string_view text);
 // Line index of `starts` without its line end.
 std::string_view LineAt(std::string_view text, const std::vector<std::uint64_t>& starts,

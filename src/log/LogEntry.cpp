@@ -8,6 +8,14 @@
 
 namespace kostolux {
 
+std::string WithoutControlCharacters(std::string_view name) {
+    std::string shown(name);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f')
+            c = '?';
+    return shown;
+}
+
 std::string FormatEntryHead(TDateTime startTime) {
     // The weekday names are German whatever the system locale is: the viewer and other
     // tools read these columns.
@@ -19,7 +27,8 @@ std::string FormatEntryTail(const TEntryTail& tail) {
     std::string amount = tail.betrag;
     if (amount.size() < 6)
         amount.insert(0, 6 - amount.size(), ' ');
-    const std::string namePart = tail.connectionName.empty() ? "" : " " + tail.connectionName;
+    const std::string namePart =
+        tail.connectionName.empty() ? "" : " " + WithoutControlCharacters(tail.connectionName);
     const TDateTime duration = ParseTimeOfDay(tail.zeit).value_or(0.0);
     const std::string logout = FormatTime(tail.startTime + duration);
     const int units = ParseWholeNumber(tail.einheiten).value_or(0);
@@ -31,7 +40,7 @@ std::string FormatEntryTail(const TEntryTail& tail) {
 
 namespace {
 
-// "hh:mm:ss" at the start of text, in seconds.
+// A time of day "hh:mm:ss" at the start of text, in seconds.
 std::optional<int> SecondsAt(std::string_view text) {
     if (text.size() < 8 || text[2] != ':' || text[5] != ':')
         return std::nullopt;
@@ -40,6 +49,8 @@ std::optional<int> SecondsAt(std::string_view text) {
             return std::nullopt;
     }
     const auto two = [&](std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+    if (two(0) > 23 || two(3) > 59 || two(6) > 59)
+        return std::nullopt;
     return two(0) * 3600 + two(3) * 60 + two(6);
 }
 
@@ -53,22 +64,55 @@ std::optional<int> TailStartSecond(std::string_view tail) {
     return ((*logout - *duration) % 86400 + 86400) % 86400;
 }
 
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 } // namespace
 
+bool IsEntryTail(std::string_view tail) {
+    if (!TailStartSecond(tail) || tail.size() < 32 || tail[17] != ' ' || tail[18] == ' ' ||
+        tail[19] != ' ' || tail[20] == ' ' || tail[21] != ' ')
+        return false;
+    // Units right-aligned in three characters or more, a blank, the amount right-aligned in
+    // six or more, then the end or a blank and the name.
+    std::size_t at = 22;
+    const auto field = [&](std::size_t width, auto isPart) {
+        const std::size_t begin = at;
+        while (at < tail.size() && tail[at] == ' ')
+            ++at;
+        const std::size_t digits = at;
+        while (at < tail.size() && isPart(tail[at]))
+            ++at;
+        return at > digits && at - begin >= width && IsDigit(tail[at - 1]);
+    };
+    const auto isAmountPart = [](char c) { return IsDigit(c) || c == ','; };
+    if (!field(3, IsDigit) || at >= tail.size() || tail[at] != ' ')
+        return false;
+    ++at;
+    if (!field(6, isAmountPart))
+        return false;
+    return at == tail.size() || (tail[at] == ' ' && at + 1 < tail.size());
+}
+
 bool LogEndsWithCountOf(std::string_view logEnd, std::string_view markerTail) {
-    const std::optional<int> start = TailStartSecond(markerTail);
-    if (!start || logEnd.empty() || logEnd.back() != '\n')
+    if (!IsEntryTail(markerTail) || logEnd.empty() || logEnd.back() != '\n')
         return false;
     logEnd.remove_suffix(1);
     if (!logEnd.empty() && logEnd.back() == '\r')
         logEnd.remove_suffix(1);
-    const std::size_t lineEnd = logEnd.find_last_of('\n');
+    const std::size_t lineEnd = logEnd.find_last_of("\r\n");
     const std::string_view line =
         lineEnd == std::string_view::npos ? logEnd : logEnd.substr(lineEnd + 1);
-    // An entry: "Mo. 15.11.1999 22:01:13 " and its tail.
-    if (line.size() > 24 && line[2] == '.' && line[3] == ' ' && line[23] == ' ')
-        return SecondsAt(line.substr(15)) == start && TailStartSecond(line.substr(24)) == start;
-    return TailStartSecond(line) == start;
+    // The marker's tail appended as a line of its own by an earlier repair.
+    if (line == markerTail)
+        return true;
+    // An entry: "Mo. 15.11.1999 22:01:13 " and exactly this tail, the login being the tail's
+    // start. The stop puts its final tail into the marker before it appends it, so the tail
+    // of the moment tells this count from an earlier one on another day at the same time.
+    return line.size() > 24 && line[2] == '.' && line[3] == ' ' && line[23] == ' ' &&
+           line.substr(24) == markerTail &&
+           SecondsAt(line.substr(15)) == TailStartSecond(markerTail);
 }
 
 } // namespace kostolux

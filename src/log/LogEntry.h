@@ -21,11 +21,19 @@ std::string FormatEntryHead(TDateTime startTime);
 // tariff, units in three columns, amount in six, and the name behind a blank if any.
 std::string FormatEntryTail(const TEntryTail& tail);
 
+// Whether a line (without line end) has the form of a tail: logout, duration, zone, tariff,
+// units, amount and maybe a name, the units and the amount in their columns or wider.
+bool IsEntryTail(std::string_view tail);
+
 // Whether the last line of a log (given by its last bytes, line end included) is already
-// the line of the count whose tail a crash marker holds: an entry with that count's login,
-// or that tail standing alone. A log whose last line is still open never is. Two counts
-// are told apart by their start, logout less duration for a tail; a marker that is no tail
+// the line of the count whose tail a crash marker holds: a head with the tail's start
+// (logout less duration, across midnight too) followed by exactly that tail, or that tail
+// standing alone. A log whose last line is still open never is; a marker that is no tail
 // matches nothing.
 bool LogEndsWithCountOf(std::string_view logEnd, std::string_view markerTail);
+
+// The name as the log shows it: control characters (a CR or LF would start a new line)
+// replaced by "?".
+std::string WithoutControlCharacters(std::string_view name);
 
 } // namespace kostolux

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -71,28 +72,68 @@ fs::path FindFileAnyExtensionCase(const fs::path& path) {
     return variants.empty() ? path : variants.front();
 }
 
+namespace {
+
+// Opens a file only when it is a plain file: a FIFO without a reader would block the open, a
+// FIFO, a device or a folder would block or never end a read. -1 otherwise.
+int OpenPlainFile(const fs::path& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    // Plain files never block; the flag goes so that nothing below depends on it.
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0)
+        (void)::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+bool IsLineEnd(char c) {
+    return c == '\n' || c == '\r';
+}
+
+} // namespace
+
 bool AppendToFile(const fs::path& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const int fd = OpenPlainFile(path, O_WRONLY | O_APPEND);
     if (fd < 0)
         return false;
     return WriteSyncClose(fd, bytes);
 }
 
-fs::path TemporaryPathFor(const fs::path& path) {
-    fs::path temporary = path;
-    temporary += ".tmp";
-    return temporary;
+bool AppendOnLineOfItsOwn(const fs::path& path, std::string_view bytes) {
+    const int fd = OpenPlainFile(path, O_RDWR | O_APPEND);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    char last = '\n';
+    if (::fstat(fd, &info) != 0 ||
+        (info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) != 1)) {
+        ::close(fd);
+        return false;
+    }
+    if (IsLineEnd(last))
+        return WriteSyncClose(fd, bytes);
+    std::string onItsOwn = "\r\n";
+    onItsOwn += bytes;
+    return WriteSyncClose(fd, onItsOwn);
 }
 
 bool ReplaceFile(const fs::path& path, std::string_view bytes) {
-    const fs::path temporary = TemporaryPathFor(path);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
+    // Log files and markers are never more open than rw-r--r--, whatever the umask allows.
+    const std::optional<TTemporaryFile> temporary = CreateTemporaryBeside(path, 0644);
+    if (!temporary)
         return false;
-    if (!WriteSyncClose(fd, bytes) || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    if (!WriteSyncClose(temporary->fd, bytes) ||
+        ::rename(temporary->path.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary->path.c_str());
         return false;
     }
+    RemoveAbandonedTemporaries(path);
     SyncFolderOf(path);
     return true;
 }
@@ -104,8 +145,8 @@ bool RemoveFile(const fs::path& path) {
     return true;
 }
 
-std::optional<std::string> ReadFirstLine(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<std::string> ReadFirstLine(const fs::path& path, std::size_t maxBytes) {
+    const int fd = OpenPlainFile(path, O_RDONLY);
     if (fd < 0)
         return std::nullopt;
     std::string line;
@@ -121,6 +162,10 @@ std::optional<std::string> ReadFirstLine(const fs::path& path) {
         const std::string_view chunk(buffer, static_cast<std::size_t>(n));
         const std::size_t end = chunk.find_first_of("\r\n");
         line.append(chunk.substr(0, end));
+        if (line.size() > maxBytes) {
+            ::close(fd);
+            return std::nullopt;
+        }
         if (n == 0 || end != std::string_view::npos)
             break;
     }
@@ -129,7 +174,7 @@ std::optional<std::string> ReadFirstLine(const fs::path& path) {
 }
 
 std::optional<std::string> ReadFileEnd(const fs::path& path, std::size_t maxBytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenPlainFile(path, O_RDONLY);
     if (fd < 0)
         return std::nullopt;
     const off_t size = ::lseek(fd, 0, SEEK_END);

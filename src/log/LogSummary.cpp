@@ -137,21 +137,20 @@ std::optional<TLogTotals> SumMarkedRows(const TLogDocument& doc, TRowBlock block
     if (!marked)
         return std::nullopt;
     TLogTotals totals;
-    for (int row = marked->first; row <= marked->last; ++row) {
-        const std::string_view line = doc.RawLine(row);
+    doc.ForEachRow(marked->first, marked->last, [&totals](int, std::string_view line) {
         const auto seconds = ParseTimeCell(CutCell(line, lcDuration));
         if (!seconds)
-            continue;
+            return;
         totals.seconds += *seconds;
         const auto units = ParseUnitsCell(CutCell(line, lcUnits));
         if (!units)
-            continue;
+            return;
         totals.units += *units;
         const auto amount = ParseAmountCell(CutCell(line, lcAmount));
         if (!amount)
-            continue;
+            return;
         totals.amount += *amount;
-    }
+    });
     totals.entries = marked->last - marked->first + 1;
     return totals;
 }

@@ -4,10 +4,20 @@
 #include "LogFixture.h"
 #include "TempFolder.h"
 
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace kostolux {
 namespace {
@@ -149,6 +159,95 @@ TEST(SummeErrors, TheViewersMessagesOnStandardErrorWithStatusTwo) {
         EXPECT_EQ(r.status, CalculatorUsageError) << c.err;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// Lines the calculator writes itself, 1000 units and 1000,00 DM or more among them, sum to
+// what they say: summed here from their blank-separated words, not from columns.
+TEST(Summe, LinesOfEveryWidthTheProgramWritesSumRight) {
+    test::TTempFolder temp;
+    std::string log = LogHeaderLine;
+    std::int64_t units = 0, cents = 0;
+    const std::vector<std::vector<std::string>> counts = {
+        {"kosten", "01908", "15.11.1999", "10:00", "00:34:00", "--name", "Hotline"},
+        {"kosten", "01908", "15.11.1999", "10:00", "00:36:00"},
+        {"kosten", "01908", "15.11.1999", "10:00", "06:00:00", "--name", "Nacht und Tag"},
+        {"kosten", "City", "15.11.1999", "10:00", "00:04:00", "--name", "Kurz"},
+        {"kosten", "01908", "16.11.1999", "00:00", "23:59:59"},
+    };
+    for (const auto& args : counts) {
+        const TRun r = Calc(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string line = r.out.substr(0, r.out.find('\n'));
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;)
+            w.push_back(word);
+        ASSERT_GE(w.size(), 9u) << line;
+        units += std::stoll(w[7]);
+        const std::string amount = w[8];
+        const std::size_t comma = amount.find(',');
+        cents += std::stoll(amount.substr(0, comma)) * 100 + std::stoll(amount.substr(comma + 1));
+        log += line + "\r\n";
+    }
+    ASSERT_GE(units, 10000) << "the counts give wide lines";
+    const auto path = temp.Path() / "KOSTOLUX.LOG";
+    test::WriteBytes(path, log);
+    const TRun r = Calc({"summe", path.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    char dm[32];
+    std::snprintf(dm, sizeof dm, "%lld,%02lld", static_cast<long long>(cents / 100),
+                  static_cast<long long>(cents % 100));
+    EXPECT_NE(r.out.find("\nGE: " + std::to_string(units) + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nDM: " + std::string(dm) + "\n"), std::string::npos) << r.out;
+}
+
+// The real program's exit status, or nullopt when it has not ended after ten seconds (it is
+// killed then).
+std::optional<int> ExitStatusOfRechner(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{KOSTOLUX_RECHNER};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;
+    for (std::string& a : argv)
+        raw.push_back(a.data());
+    raw.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return std::nullopt;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+}
+
+// Whatever the name points at, summe ends at once with the viewer's message and status 2.
+TEST(SummeErrors, SpecialFilesEndAtOnceWithStatusTwo) {
+    test::TTempFolder temp;
+    const std::filesystem::path fifo = temp.Path() / "fifo.LOG";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path zeros = temp.Path() / "zero.LOG";
+    std::filesystem::create_symlink("/dev/zero", zeros);
+    for (const std::string& file :
+         {fifo.string(), zeros.string(), std::string("/dev/zero"), temp.Path().string()}) {
+        const std::optional<int> status = ExitStatusOfRechner({"summe", file});
+        EXPECT_EQ(status, std::optional<int>(CalculatorUsageError)) << file;
+        if (!status)
+            continue; // it blocked; the same call here would too
+        const TRun r = Calc({"summe", file});
+        EXPECT_EQ(r.err, "kostolux-rechner: Fehler beim Lesen der Logdatei!\n");
     }
 }
 

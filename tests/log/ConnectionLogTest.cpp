@@ -2,6 +2,7 @@
 #include "ConnectionLog.h"
 
 #include "CounterFixture.h"
+#include "EndedProcess.h"
 #include "FakeLog.h"
 #include "LogEntry.h"
 #include "LogFiles.h"
@@ -10,9 +11,13 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -54,6 +59,63 @@ std::string Read(const fs::path& path) {
 }
 void Write(const fs::path& path, const std::string& bytes) {
     test::WriteBytes(path, bytes);
+}
+
+// The temporary files the writer's replacements make beside `name`.
+std::vector<std::string> TemporariesOf(const fs::path& folder, const std::string& name) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind("." + name + ".", 0) == 0)
+            found.push_back(file);
+    }
+    return found;
+}
+
+// Runs fn in a child process and gives back what it returns, or nullopt when it has not ended
+// after ten seconds (it is killed then): an operation that blocks fails the test, not hangs it.
+std::optional<std::string> EndsInChild(const std::function<std::string()>& fn) {
+    int out[2];
+    if (::pipe(out) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        const std::string result = fn();
+        const bool written =
+            ::write(out[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(out[1]);
+    std::string result;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        pollfd fd{out[0], POLLIN, 0};
+        if (::poll(&fd, 1, 100) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n <= 0)
+            ended = true;
+        else
+            result.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    if (!ended)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return result;
+}
+
+std::string Joined(const std::vector<std::string>& events) {
+    std::string text;
+    for (const std::string& e : events)
+        text += e + "|";
+    return text;
 }
 
 class ConnectionLogTest : public ::testing::Test {
@@ -323,13 +385,244 @@ TEST_F(ConnectionLogTest, CountOfAKilledProcessIsCompletedAtTheNextStart) {
     EXPECT_EQ(journal.events.size(), 2u);
 }
 
+// The repair must know its own count exactly: a marker left by another day's count at the
+// same time of day, or a count across midnight, are no reason to drop or double an entry.
+struct TRepairCase {
+    const char* label;
+    std::string log;    // behind the header
+    std::string marker; // first line of the marker
+    bool notice;        // the crash notice is shown and the marker's tail appended
+};
+
+void PrintTo(const TRepairCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class RepairOfACompleteLog : public ConnectionLogTest,
+                             public ::testing::WithParamInterface<TRepairCase> {};
+
+TEST_P(RepairOfACompleteLog, AppendsOnlyWhatIsNotThereYet) {
+    const TRepairCase& c = GetParam();
+    Write(In("kostolux.LOG"), Header + c.log);
+    Write(In("kostolux.ERR"), c.marker + "\r\n");
+    Use("kostolux.LOG");
+    log.OpenLogFile();
+    EXPECT_EQ(Read(In("kostolux.LOG")), Header + c.log + (c.notice ? c.marker + "\r\n" : ""));
+    EXPECT_EQ(journal.Count(CrashNotice), c.notice ? 1 : 0);
+    EXPECT_EQ(Files(), std::vector<std::string>{"kostolux.LOG"});
+    EXPECT_TRUE(log.LogEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ConnectionLog, RepairOfACompleteLog,
+    ::testing::Values(
+        // Another day's count that started at the same second, still in its first unit.
+        TRepairCase{"OtherDaysCountAtTheSameTime", Line,
+                    "22:01:13 00:00:00 C M   1   0,12 Provider", true},
+        // Same login and same start, but not the tail the stop wrote.
+        TRepairCase{"EarlierTailOfTheSameStart", Line, "22:04:13 00:03:00 C M   2   0,24 Provider",
+                    true},
+        // The stop had written its tail into the log and the marker, then the program died.
+        TRepairCase{"StopCutShortAfterTheAppend", Line, TailText, false},
+        TRepairCase{"StopOfACountAcrossMidnight",
+                    "Mo. 15.11.1999 23:59:50 00:00:20 00:00:30 C M   1   0,12 Provider\r\n",
+                    "00:00:20 00:00:30 C M   1   0,12 Provider", false},
+        TRepairCase{"StopWithWideFields",
+                    "Mo. 15.11.1999 10:00:00 10:34:00 00:34:00 S S 1021 1122,52 Hotline\r\n",
+                    "10:34:00 00:34:00 S S 1021 1122,52 Hotline", false},
+        // An earlier repair appended the tail of a start that had no head, then died.
+        TRepairCase{"RepairOfAMarkerWithoutHeadCutShort",
+                    Line + "10:00:00 00:00:00 C V   1   0,12\r\n",
+                    "10:00:00 00:00:00 C V   1   0,12", false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ConnectionLogTest, StopPutsItsFinalTailIntoTheMarkerBeforeTheLog) {
+    Use("kostolux.LOG");
+    log.OpenLogFile();
+    log.WriteCrashMarker(Tail("Provider", "1", "0,12"));
+    log.WriteEntryHead(Tail().startTime);
+    // The append fails: what stays for the next start is the tail of the end, not that of the
+    // last unit boundary.
+    fs::remove(In("kostolux.LOG"));
+    fs::create_directory(In("kostolux.LOG"));
+    log.WriteEntryTail(Tail("Provider", "2", "0,24"));
+    EXPECT_EQ(Read(In("kostolux.ERR")), TailText + "\r\n");
+    EXPECT_EQ(journal.events, std::vector<std::string>{WriteError});
+}
+
+// ---- Files that are not what they seem -------------------------------------------------
+
+TEST_F(ConnectionLogTest, SymlinksAtTheOldTemporaryNamesAreNotWrittenThrough) {
+    Write(In("fremd"), "unberührt");
+    fs::create_symlink(In("fremd"), In("kostolux.LOG.tmp"));
+    fs::create_symlink(In("fremd"), In("kostolux.ERR.tmp"));
+    Use("kostolux.LOG");
+    log.OpenLogFile();
+    const TEntryTail tail = Tail();
+    log.WriteCrashMarker(tail);
+    EXPECT_EQ(Read(In("kostolux.ERR")), TailText + "\r\n");
+    log.WriteEntryHead(tail.startTime);
+    log.WriteEntryTail(tail);
+
+    EXPECT_EQ(Read(In("fremd")), "unberührt");
+    EXPECT_EQ(Read(In("kostolux.LOG")), Header + Line);
+    EXPECT_FALSE(fs::is_symlink(In("kostolux.LOG")));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"fremd", "kostolux.ERR.tmp", "kostolux.LOG",
+                                                 "kostolux.LOG.tmp"}));
+    EXPECT_TRUE(journal.events.empty());
+}
+
+TEST_F(ConnectionLogTest, NewLogAndMarkerFollowTheUmaskButAreNeverMoreOpenThanOwnerWrite) {
+    const struct {
+        mode_t umask;
+        mode_t expected;
+    } cases[] = {{0, 0644}, {002, 0644}, {022, 0644}, {027, 0640}, {077, 0600}};
+    for (const auto& c : cases) {
+        const mode_t before = ::umask(c.umask);
+        const std::string name = "m" + std::to_string(c.umask);
+        Use(name + ".LOG");
+        log.OpenLogFile();
+        log.WriteCrashMarker(Tail());
+        ::umask(before);
+        struct stat logInfo {
+        }, markerInfo{};
+        ASSERT_EQ(::stat(In(name + ".LOG").c_str(), &logInfo), 0);
+        ASSERT_EQ(::stat(In(name + ".ERR").c_str(), &markerInfo), 0);
+        EXPECT_EQ(logInfo.st_mode & 0777, c.expected) << "umask " << c.umask;
+        EXPECT_EQ(markerInfo.st_mode & 0777, c.expected) << "umask " << c.umask;
+    }
+}
+
+// A log or marker that is a FIFO, a device or a folder: the program's messages, never a hang.
+struct TSpecialFileCase {
+    const char* label;
+    std::function<void(const fs::path& folder)> prepare;
+    bool count;                      // a count runs after the log is opened
+    std::vector<std::string> events; // what the user sees
+    std::string logAfter;            // "" when the log is not a plain file
+};
+
+void PrintTo(const TSpecialFileCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class SpecialFiles : public ConnectionLogTest,
+                     public ::testing::WithParamInterface<TSpecialFileCase> {};
+
+TEST_P(SpecialFiles, GiveTheMessagesAndNeverBlock) {
+    const TSpecialFileCase& c = GetParam();
+    c.prepare(temp.Path());
+    Use("kostolux.LOG");
+    const std::optional<std::string> seen = EndsInChild([&] {
+        log.OpenLogFile();
+        if (c.count)
+            Count(Tail("Neu"));
+        return Joined(journal.events);
+    });
+    ASSERT_TRUE(seen.has_value()) << "blocked";
+    EXPECT_EQ(*seen, Joined(c.events));
+    if (!c.logAfter.empty())
+        EXPECT_EQ(Read(In("kostolux.LOG")), c.logAfter);
+}
+
+const std::string Notice = CrashNotice;
+
+void MakeFifo(const fs::path& path) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ConnectionLog, SpecialFiles,
+    ::testing::Values(
+        TSpecialFileCase{"LogIsAFifo",
+                         [](const fs::path& f) { MakeFifo(f / "kostolux.LOG"); },
+                         true,
+                         {WriteError},
+                         ""},
+        TSpecialFileCase{"LogIsAFifoAndAMarkerIsThere",
+                         [](const fs::path& f) {
+                             MakeFifo(f / "kostolux.LOG");
+                             Write(f / "kostolux.ERR", TailText + "\r\n");
+                         },
+                         false,
+                         {"Beep", Notice, UpdateError},
+                         ""},
+        TSpecialFileCase{
+            "LogIsADevice",
+            [](const fs::path& f) { fs::create_symlink("/dev/zero", f / "kostolux.LOG"); },
+            true,
+            {WriteError},
+            ""},
+        TSpecialFileCase{"MarkerIsAFifo",
+                         [](const fs::path& f) {
+                             Write(f / "kostolux.LOG", Header + Head);
+                             MakeFifo(f / "kostolux.ERR");
+                         },
+                         true,
+                         {"Beep", Notice, UpdateError},
+                         Header + Head},
+        TSpecialFileCase{"MarkerIsAFolder",
+                         [](const fs::path& f) {
+                             Write(f / "kostolux.LOG", Header + Head);
+                             fs::create_directory(f / "kostolux.ERR");
+                         },
+                         true,
+                         {"Beep", Notice, UpdateError},
+                         Header + Head},
+        TSpecialFileCase{"MarkerIsEndlessZeros",
+                         [](const fs::path& f) {
+                             Write(f / "kostolux.LOG", Header + Head);
+                             fs::create_symlink("/dev/zero", f / "kostolux.ERR");
+                         },
+                         true,
+                         {"Beep", Notice, UpdateError},
+                         Header + Head},
+        // 200 MB without a line end (sparse, so it costs no disk).
+        TSpecialFileCase{"MarkerIsOneHugeLine",
+                         [](const fs::path& f) {
+                             Write(f / "kostolux.LOG", Header + Head);
+                             Write(f / "kostolux.ERR", "");
+                             fs::resize_file(f / "kostolux.ERR", 200'000'000);
+                         },
+                         true,
+                         {"Beep", Notice, UpdateError},
+                         Header + Head},
+        TSpecialFileCase{"MarkerIsNoTail",
+                         [](const fs::path& f) {
+                             Write(f / "kostolux.LOG", Header + Head);
+                             Write(f / "kostolux.ERR", "Mo. 15.11.1999 kaputt\r\n");
+                         },
+                         true,
+                         {"Beep", Notice, UpdateError},
+                         Header + Head},
+        // Without a marker the open head stays; the next count starts a line of its own.
+        TSpecialFileCase{"OpenHeadWithoutMarker",
+                         [](const fs::path& f) { Write(f / "kostolux.LOG", Header + Head); },
+                         true,
+                         {},
+                         Header + Head + "\r\n" + Head +
+                             "22:05:43 00:04:30 C M   2   0,24 Neu\r\n"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ConnectionLogTest, ControlCharactersOfANameAreReplacedVisibly) {
+    Use("kostolux.LOG");
+    log.OpenLogFile();
+    const TEntryTail tail = Tail("De\rmo\n\t\x1b\x7f!");
+    log.WriteCrashMarker(tail);
+    EXPECT_EQ(Read(In("kostolux.ERR")), "22:05:43 00:04:30 C M   2   0,24 De?mo????!\r\n");
+    log.WriteEntryHead(tail.startTime);
+    log.WriteEntryTail(tail);
+    EXPECT_EQ(Read(In("kostolux.LOG")),
+              Header + Head + "22:05:43 00:04:30 C M   2   0,24 De?mo????!\r\n");
+}
+
 // ---- The crash marker is replaced whole -----------------------------------------------
 
 TEST_F(ConnectionLogTest, EveryMarkerWriteLeavesTheWholeLineAndNoTemporaryFile) {
     Use("kostolux.LOG");
     log.OpenLogFile();
-    // What a crash during an earlier write may have left.
-    Write(TemporaryPathFor(In("kostolux.ERR")), "22:05");
+    // What a writer killed during an earlier write left.
+    Write(In(".kostolux.ERR." + std::to_string(test::EndedProcess()) + "-Ab3dE9"), "22:05");
     for (int units = 1; units <= 3; ++units) {
         log.WriteCrashMarker(Tail("Provider", std::to_string(units)));
         EXPECT_EQ(Read(In("kostolux.ERR")),
@@ -419,7 +712,7 @@ TEST_P(WriteFailure, ReportsOnceAndLogsNothingForTheRestOfTheRun) {
         EXPECT_EQ(Read(In("kostolux.LOG")), c.logAfter);
     else
         EXPECT_EQ(Read(In("kostolux.ERR")), c.markerAfter) << "the marker stays";
-    EXPECT_FALSE(fs::exists(TemporaryPathFor(In("kostolux.ERR"))));
+    EXPECT_EQ(TemporariesOf(temp.Path(), "kostolux.ERR"), std::vector<std::string>{});
 
     // Even a caller that does not ask writes nothing now, also into another file.
     log.LogFileItemClick("Anders");
@@ -544,6 +837,48 @@ TEST(NewFileNameKey, AcceptsBackspaceDigitsAndAsciiLettersOnly) {
 
 TEST_F(ConnectionLogTest, LogFilePathIsTheProgramFolderAndTheBaseName) {
     EXPECT_EQ(log.LogFilePathFor("Arbeit"), (temp.Path() / "Arbeit.LOG").string());
+}
+
+// A profile's log file stays in the program folder, as "/L:" does: a name that climbs out is
+// not followed (the file in effect stays), one that starts with "/" lies below the folder.
+TEST(ProfileLogFile, StaysInTheProgramFolder) {
+    test::TTempFolder temp;
+    const fs::path folder = temp.Path() / "programm";
+    fs::create_directory(folder);
+    test::TLogJournal journal;
+    test::TJournalMessages messages{journal};
+    test::TJournalSound sound{journal};
+    test::TRecordedLogFileMenu menu;
+    test::TScriptedNamePrompt prompt;
+    TConnectionLog log(folder, messages, sound, menu, prompt, [] { return false; });
+    const std::string inEffect = (folder / "kostolux.LOG").string();
+    log.SetLogFileName(inEffect);
+    log.OpenLogFile();
+
+    const struct {
+        std::string value;
+        std::string path;
+    } cases[] = {
+        {"../escape", inEffect},
+        {"../../tmp/escape", inEffect},
+        {"sub/../../escape", inEffect},
+        {"..", inEffect},
+        {(temp.Path() / "escape").string(),
+         (folder / temp.Path().relative_path() / "escape.LOG").string()},
+        {"/escape", (folder / "escape.LOG").string()},
+        {"Arbeit", (folder / "Arbeit.LOG").string()},
+        {"a..b", (folder / "a..b.LOG").string()},
+    };
+    for (const auto& c : cases) {
+        // What the counter does at the start of a count whose profile names a log file.
+        log.SetLogFileName(log.LogFilePathFor(c.value));
+        EXPECT_EQ(log.LogFileName(), c.path) << c.value;
+        log.SetLogFileName(inEffect);
+    }
+    log.SetLogFileName(log.LogFilePathFor("../escape"));
+    log.OpenLogFile();
+    EXPECT_FALSE(fs::exists(temp.Path() / "escape.LOG"));
+    EXPECT_TRUE(journal.events.empty());
 }
 
 } // namespace

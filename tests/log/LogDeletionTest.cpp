@@ -163,6 +163,18 @@ TEST_F(LogDeletionTest, AnOldScratchCopyInAnyCaseIsReplacedAndRemoved) {
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"KOSTOLUX.LOG"});
 }
 
+TEST_F(LogDeletionTest, ASymlinkAtTheOldTemporaryNameIsNotWrittenThrough) {
+    test::WriteBytes(temp.Path() / "fremd", "unberührt");
+    fs::create_symlink(temp.Path() / "fremd", temp.Path() / "KOSTOLUX.LOG.tmp");
+    const TLogDocument doc = Write(SixEntries());
+    EXPECT_EQ(DeleteMarkedRows(doc, TRowBlock{1, 1}).outcome, TDeleteOutcome::Deleted);
+    EXPECT_EQ(test::ReadBytes(temp.Path() / "fremd"), "unberührt");
+    EXPECT_FALSE(fs::is_symlink(Log()));
+    EXPECT_EQ(test::ReadBytes(Log()).size(), SixEntries().size() - Entry(1).size());
+    EXPECT_EQ(FolderNames(),
+              (std::vector<std::string>{"KOSTOLUX.LOG", "KOSTOLUX.LOG.tmp", "fremd"}));
+}
+
 struct TFailureCase {
     TDeleteStep step;
     TDeleteOutcome outcome;

@@ -200,24 +200,94 @@ TEST_F(LogDocumentTest, StampDescribesTheFileRead) {
     EXPECT_NE(r.document->Stamp(), *StampOf(path));
 }
 
-// Kept bytes and the line table only: no string per line or cell.
+// Kept bytes and the line table only: no string per line or cell, and a line costs a byte or
+// two, also where the file is nothing but line ends.
 TEST_F(LogDocumentTest, MemoryGrowsWithTheFileNotWithItsLines) {
-    std::string bytes = LogHeaderLine;
+    std::string entries = LogHeaderLine;
     for (int i = 0; i < 20000; ++i)
-        bytes += EntryLine(TFixtureEntry{});
-    const fs::path path = Write(bytes);
-    const auto heap = [] {
-        const struct mallinfo2 m = ::mallinfo2();
-        return m.uordblks + m.hblkhd;
+        entries += EntryLine(TFixtureEntry{});
+    const struct {
+        const char* what;
+        std::string bytes;
+        int rows;
+        double bytesPerFileByte;
+    } cases[] = {
+        {"entries", entries, 20001, 1.25},
+        {"bare line feeds", std::string(2'000'000, '\n'), 1'999'999, 3.0},
+        {"bare carriage returns", std::string(2'000'000, '\r'), 1'999'999, 3.0},
+        {"CR LF only", std::string(1'000'000, '\r').append(1, '\n'), 999'999, 3.0},
     };
-    const std::size_t before = heap();
-    TLogLoadResult r = LoadLogDocument(path);
-    const std::size_t after = heap();
-    ASSERT_TRUE(r.document);
-    EXPECT_EQ(r.document->RowCount(), 20001);
-    EXPECT_LT(static_cast<double>(after - before), 1.25 * static_cast<double>(bytes.size()));
-    EXPECT_LT(static_cast<double>(r.document->MemoryBytes()),
-              1.25 * static_cast<double>(bytes.size()));
+    for (const auto& c : cases) {
+        const fs::path path = Write(c.bytes);
+        const auto heap = [] {
+            const struct mallinfo2 m = ::mallinfo2();
+            return m.uordblks + m.hblkhd;
+        };
+        const std::size_t before = heap();
+        TLogLoadResult r = LoadLogDocument(path);
+        const std::size_t after = heap();
+        ASSERT_TRUE(r.document) << c.what;
+        EXPECT_EQ(r.document->RowCount(), c.rows) << c.what;
+        const double limit = c.bytesPerFileByte * static_cast<double>(c.bytes.size());
+        EXPECT_LT(static_cast<double>(after - before), limit) << c.what;
+        EXPECT_LT(static_cast<double>(r.document->MemoryBytes()), limit) << c.what;
+    }
+}
+
+// The compact index finds the same lines as the plain table of line starts, whatever the line
+// ends and lengths (long lines and blocks of sixteen lines included).
+TEST(LineIndex, FindsTheLinesTheTableOfStartsFinds) {
+    std::mt19937 random(12);
+    for (int round = 0; round < 50; ++round) {
+        std::string text;
+        const int parts = static_cast<int>(random() % 400);
+        for (int i = 0; i < parts; ++i) {
+            const unsigned kind = random() % 10;
+            if (kind < 5)
+                text += std::string(random() % (kind == 0 ? 1000 : 80), 'x');
+            else if (kind < 7)
+                text += "\r\n";
+            else if (kind < 9)
+                text += "\n";
+            else
+                text += "\r";
+        }
+        const std::vector<std::uint64_t> starts = FindLineStarts(text);
+        const TLineIndex index = TLineIndex::Of(text);
+        ASSERT_EQ(index.LineCount() + 1, starts.size()) << round;
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            ASSERT_EQ(index.Start(i), starts[i]) << round << " line " << i;
+            ASSERT_EQ(index.Line(text, i), LineAt(text, starts, i)) << round << " line " << i;
+        }
+        std::size_t next = 3;
+        index.ForEachLine(text, 3, starts.size(), [&](std::size_t i, std::string_view line) {
+            EXPECT_EQ(i, next++);
+            EXPECT_EQ(line, LineAt(text, starts, i));
+        });
+        EXPECT_EQ(next, std::max<std::size_t>(3, index.LineCount())) << round;
+    }
+}
+
+// Lines of 1000 units or more, and amounts of 1000,00 DM or more, have wider fields that push
+// the rest to the right; their cells follow the fields, normal lines keep the fixed positions.
+TEST_F(LogDocumentTest, WiderFieldsMoveTheCellsBehindThem) {
+    const std::string wide1 = "Mo. 15.11.1999 10:00:00 10:34:00 00:34:00 S S 1021 122,52 Hotline";
+    const std::string wide2 = "Mo. 15.11.1999 10:00:00 16:00:00 06:00:00 S S 10801 1296,13 Hotline";
+    const std::string wide3 = "Mo. 15.11.1999 10:00:00 10:34:00 00:34:00 S S 999 1000,08 Nacht";
+    const TLogDocument doc =
+        Load(LogHeaderLine + wide1 + "\r\n" + wide2 + "\r\n" + wide3 + "\r\n" + First + "\r\n");
+    const struct {
+        int row;
+        std::string units, amount, name;
+    } cases[] = {{1, "1021", "122,52", "Hotline"},
+                 {2, "10801", "1296,13", "Hotline"},
+                 {3, "999", "1000,08", "Nacht"},
+                 {4, "  2", "  0,24", "Provider"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(doc.Cell(c.row, lcUnits).Utf8(), c.units) << c.row;
+        EXPECT_EQ(doc.Cell(c.row, lcAmount).Utf8(), c.amount) << c.row;
+        EXPECT_EQ(doc.Cell(c.row, lcName).Utf8(), c.name) << c.row;
+    }
 }
 
 TEST(MarkedRows, EmptyWhenTheBlockIncludesTheHeaderOrStartsBehindTheLastRow) {

@@ -72,8 +72,25 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"1000units", Tail("00:04:30", "1000", "120,00", "P"),
                   "Mo. 15.11.1999 22:01:13 22:05:43 00:04:30 C M 1000 120,00 P"},
         TLineCase{"1000DM", Tail("00:04:30", "8334", "1000,08", "P"),
-                  "Mo. 15.11.1999 22:01:13 22:05:43 00:04:30 C M 8334 1000,08 P"}),
+                  "Mo. 15.11.1999 22:01:13 22:05:43 00:04:30 C M 8334 1000,08 P"},
+        // A name from the dial-up service may hold anything; a CR or LF would end the line.
+        TLineCase{"controlCharacters", Tail("00:04:30", "2", "0,24", "De\rmo\r\n\t\x1b\x7f"),
+                  "Mo. 15.11.1999 22:01:13 22:05:43 00:04:30 C M   2   0,24 De?mo?????"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LogEntry, TailsAreToldFromOtherLines) {
+    for (const char* tail :
+         {"22:05:43 00:04:30 C M   2   0,24 Provider", "22:05:43 00:04:30 C M   2   0,24",
+          "10:34:00 00:34:00 S S 1021 122,52", "10:34:00 00:34:00 S S 10801 1413,23 Hotline Nacht"})
+        EXPECT_TRUE(IsEntryTail(tail)) << tail;
+    for (const char* other :
+         {"", "kaputt", "Mo. 15.11.1999 22:01:13 22:05:43 00:04:30 C M   2   0,24",
+          "22:05:43 00:04:30 C M   2   0,24 ", "22:05:43 00:04:30 C M  2   0,24",
+          "22:05:43 00:04:30 C M   2  0,24", "22:05:43 00:04:30 C M   x   0,24",
+          "22:05:43 00:04:30 C M   2   0,2,", "25:05:43 00:04:30 C M   2   0,24",
+          "22:05:43 00:04:30 CM    2   0,24"})
+        EXPECT_FALSE(IsEntryTail(other)) << other;
+}
 
 } // namespace
 } // namespace kostolux

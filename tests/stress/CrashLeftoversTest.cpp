@@ -3,6 +3,7 @@
 // written but whose marker was not yet deleted, a crash repair cut short, and the
 // temporary files of INI writes that were killed.
 #include "ConnectionLog.h"
+#include "EndedProcess.h"
 #include "FakeLog.h"
 #include "IniFile.h"
 #include "StressSupport.h"
@@ -32,6 +33,7 @@ struct TRepairCase {
     std::string log;
     std::string expected;
     bool notice;
+    std::string marker = Marker;
 };
 
 void PrintTo(const TRepairCase& c, std::ostream* out) {
@@ -44,7 +46,7 @@ TEST_P(CrashRepair, CompletesEachCountOnceAndRemovesTheMarker) {
     const TRepairCase& c = GetParam();
     TTempFolder temp;
     WriteAll(temp.Path() / "kostolux.LOG", c.log);
-    WriteAll(temp.Path() / "kostolux.ERR", Marker + "\r\n");
+    WriteAll(temp.Path() / "kostolux.ERR", c.marker + "\r\n");
     test::TLogJournal journal;
     test::TJournalMessages messages(journal);
     test::TJournalSound sound(journal);
@@ -67,9 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Killed during the count: the marker completes the open entry.
         TRepairCase{"OpenEntry", HeaderLine + Head, HeaderLine + Head + Marker + "\r\n", true},
-        // Killed after the tail went to the log, before the marker went.
+        // Killed after the tail went to the log, before the marker went: the stop had put
+        // that very tail into the marker first.
         TRepairCase{"TailWrittenMarkerLeft", HeaderLine + Head + Tail + "\r\n",
-                    HeaderLine + Head + Tail + "\r\n", false},
+                    HeaderLine + Head + Tail + "\r\n", false, Tail},
         // Killed while an earlier repair had appended the marker's line but not deleted it.
         TRepairCase{"RepairCutShort", HeaderLine + Head + Marker + "\r\n",
                     HeaderLine + Head + Marker + "\r\n", false},
@@ -83,14 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Temporary files of the INI writer --------------------------------------------------
 
-// The id of a process that has ended.
-pid_t EndedProcess() {
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
+using test::EndedProcess;
 
 class IniTemporaries : public ::testing::Test {
 protected:

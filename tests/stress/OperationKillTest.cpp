@@ -134,7 +134,7 @@ TEST(KilledLogWriter, EveryCountEndsUpCompletedExactlyOnce) {
         // temporary files, which the next write of the same file replaces.
         for (const std::string& name : FileNames(folder)) {
             ASSERT_TRUE(name == "kostolux.LOG" || name == "kostolux.ERR" ||
-                        name == "kostolux.ERR.tmp" || name == "kostolux.LOG.tmp")
+                        IsTemporaryOf(name, "kostolux.ERR") || IsTemporaryOf(name, "kostolux.LOG"))
                 << "kill " << kill << ": unexplained " << name;
         }
 
@@ -193,7 +193,7 @@ TEST(KilledMarkerWrite, LeavesTheOldOrTheNewMarkerWhole) {
         lastUnits = found;
         for (const std::string& name : FileNames(folder)) {
             ASSERT_TRUE(name == "kostolux.LOG" || name == "kostolux.ERR" ||
-                        name == "kostolux.ERR.tmp")
+                        IsTemporaryOf(name, "kostolux.ERR"))
                 << "unexplained " << name;
         }
     }
@@ -464,7 +464,7 @@ TEST(KilledDeletion, LeavesTheOldOrTheNewLogAndAScratchCopyOnlyBesideAWholeOne) 
         }
         for (const std::string& name : FileNames(temp.Path())) {
             ASSERT_TRUE(name == "kostolux.LOG" || name == "kostolux.OLD" ||
-                        name == "kostolux.LOG.tmp")
+                        IsTemporaryOf(name, "kostolux.LOG"))
                 << "kill " << kill << ": unexplained " << name;
         }
         // The viewer lists log files only: what a deletion leaves is no log file.

@@ -26,7 +26,6 @@ namespace {
 
 constexpr int EventTimeoutMs = 8000;
 constexpr const char* MarkerName = "kostolux.ERR";
-constexpr const char* MarkerTemporary = "kostolux.ERR.tmp";
 constexpr const char* IniName = "kostolux.INI";
 constexpr const char* CrashNotice = "Der Kostolux wurde durch einen\rSystemabsturz vorzeitig "
                                     "beendet.\rDer letzte Eintrag in der Logdatei\rstimmt "
@@ -219,12 +218,12 @@ private:
                                           std::chrono::microseconds(point.delayUs));
             break;
         case TMoment::CountStart:
-            reached = watch_.WaitForWriteTo(MarkerTemporary, EventTimeoutMs);
+            reached = watch_.WaitForWriteToTemporaryOf(MarkerName, EventTimeoutMs);
             PauseUs(point.delayUs);
             break;
         case TMoment::UnitBoundary:
             reached = watch_.WaitForMovedIn(MarkerName, EventTimeoutMs) &&
-                      watch_.WaitForWriteTo(MarkerTemporary, EventTimeoutMs);
+                      watch_.WaitForWriteToTemporaryOf(MarkerName, EventTimeoutMs);
             PauseUs(point.delayUs);
             break;
         case TMoment::BetweenBoundaries:
@@ -277,7 +276,7 @@ private:
                              name == MarkerName;
             // An INI file's temporary only from a save of this run or left by an earlier one.
             const bool cutShort =
-                name == MarkerTemporary || name == "kostolux.LOG.tmp" ||
+                IsTemporaryOf(name, MarkerName) || IsTemporaryOf(name, "kostolux.LOG") ||
                 (IsIniTemporary(name, IniName) &&
                  (point.moment == TMoment::IniSave || leftBefore.count(name) > 0));
             if (!own && !cutShort)

@@ -285,6 +285,15 @@ public:
             },
             timeoutMs);
     }
+    // The same for a temporary file of the careful writers beside the file.
+    bool WaitForWriteToTemporaryOf(const std::string& fileName, int timeoutMs) {
+        return WaitFor(
+            [&](std::uint32_t mask, const std::string& n) {
+                return (mask & (IN_CREATE | IN_OPEN | IN_MODIFY)) != 0 &&
+                       n.size() > fileName.size() + 2 && n.rfind("." + fileName + ".", 0) == 0;
+            },
+            timeoutMs);
+    }
     bool WaitForDeleted(const std::string& name, int timeoutMs) {
         return WaitFor([&](std::uint32_t mask,
                            const std::string& n) { return (mask & IN_DELETE) != 0 && n == name; },

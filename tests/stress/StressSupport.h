@@ -241,9 +241,12 @@ inline std::vector<std::string> FileNames(const fs::path& folder) {
     return names;
 }
 
-// The temporary file names of the INI writer: "." + file name + "." + writer's suffix.
+// The temporary file names of the careful writers: "." + file name + "." + writer's suffix.
+inline bool IsTemporaryOf(const std::string& name, const std::string& fileName) {
+    return name.size() > fileName.size() + 2 && name.rfind("." + fileName + ".", 0) == 0;
+}
 inline bool IsIniTemporary(const std::string& name, const std::string& iniName) {
-    return name.size() > iniName.size() + 2 && name.rfind("." + iniName + ".", 0) == 0;
+    return IsTemporaryOf(name, iniName);
 }
 
 } // namespace kostolux::stress
