@@ -20,7 +20,6 @@ std::string ClipboardText(const TLogDocument& doc, TRowBlock block);
 // canvas at 300 units per inch draws each text with its top left corner at (x, y).
 inline constexpr int PrintUnitsPerInch = 300;
 inline constexpr const char* PrintJobTitle = "Kostolux Pro";
-inline constexpr const char* PrintFontFamily = "Times New Roman";
 inline constexpr int PrintFontPoints = 11;
 // x of the columns 0 to 9.
 inline constexpr std::array<int, LogColumnCount> PrintColumnX{250,  370,  630,  870,  1110,

@@ -2,8 +2,10 @@
 #include "LogViewerRules.h"
 
 #include "ChargeCounter.h"
+#include "Cp1252.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace kostolux {
 
@@ -13,6 +15,46 @@ constexpr int DesignGridWidth = 390;
 constexpr int RowHeightOverFont = 5;
 
 } // namespace
+
+std::array<std::vector<std::string>, LogColumnCount> ColumnShapes(const TLogDocument& doc) {
+    std::array<std::unordered_set<std::string>, LogColumnCount> seen;
+    std::array<std::string, LogColumnCount> previous;
+    std::string shape;
+    for (int row = 1; row < doc.RowCount(); ++row) {
+        const std::string_view line = doc.RawLine(row);
+        for (int column = 0; column < LogColumnCount; ++column) {
+            const std::string_view cell = CutCell(line, column);
+            shape.assign(cell.substr(0, cell.find_last_not_of(' ') + 1));
+            for (char& c : shape)
+                if (c >= '0' && c <= '9')
+                    c = '0';
+            std::string& last = previous[static_cast<std::size_t>(column)];
+            // Neighbouring entries mostly look alike; the set is asked only on a change.
+            if (shape == last && row > 1)
+                continue;
+            last = shape;
+            auto& shapes = seen[static_cast<std::size_t>(column)];
+            if (shapes.size() < MaxColumnShapes) {
+                shapes.insert(shape);
+                continue;
+            }
+            if (shapes.count(shape) != 0)
+                continue;
+            const auto shortest = std::min_element(
+                shapes.begin(), shapes.end(),
+                [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+            if (shortest->size() < shape.size()) {
+                shapes.erase(shortest);
+                shapes.insert(shape);
+            }
+        }
+    }
+    std::array<std::vector<std::string>, LogColumnCount> result;
+    for (std::size_t column = 0; column < result.size(); ++column)
+        for (const std::string& raw : seen[column])
+            result[column].push_back(Cp1252ToUtf8(raw));
+    return result;
+}
 
 std::string LogColumnWidthKey(int column) {
     return "Log_Row" + std::to_string(column);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kostolux {
 
@@ -53,6 +54,13 @@ std::string LogViewerCaption(const std::filesystem::path& viewedLogFile);
 
 // The design widths scaled to the grid's width: width * gridWidth / 390, truncated.
 std::array<int, LogColumnCount> ScaledColumnWidths(int gridWidth);
+
+// The different texts of each column's entries (the header row is the grid's header), with
+// every digit written as "0"
+// and without trailing blanks, in UTF-8: what the grid's columns must make room for, found in
+// one pass over the document. A column with more than MaxColumnShapes keeps its longest ones.
+inline constexpr std::size_t MaxColumnShapes = 256;
+std::array<std::vector<std::string>, LogColumnCount> ColumnShapes(const TLogDocument& doc);
 
 // EdtGridHeight's whole number when the field holds a positive one, else 5 + the font's pixel
 // height.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FrmMain.h"
 
+#include "DesignFonts.h"
 #include "PopupMenu.h"
 
 #include <QAction>
@@ -32,6 +33,29 @@ void SetTextColour(QLabel* label, bool red) {
     palette.setColor(QPalette::WindowText,
                      red ? QColor(Qt::red) : QApplication::palette().color(QPalette::WindowText));
     label->setPalette(palette);
+}
+
+// The character height a display field was laid out with; its font may be drawn smaller.
+constexpr const char* DesignPixelSize = "designPixelSize";
+constexpr int SmallestPixelSize = 6;
+
+void FitFieldText(QLabel* field) {
+    QFont font = field->font();
+    const int design = field->property(DesignPixelSize).toInt();
+    if (design <= 0)
+        return;
+    // The fields are as wide as their figures in the face they were laid out with; a wider
+    // face would cut digits off, which is worse than smaller ones.
+    const QRect room = field->contentsRect();
+    for (int size = design; size >= SmallestPixelSize; --size) {
+        font.setPixelSize(size);
+        const QFontMetrics metrics(font);
+        if (metrics.horizontalAdvance(field->text()) <= room.width() &&
+            metrics.tightBoundingRect(field->text()).height() <= room.height())
+            break;
+    }
+    if (font != field->font())
+        field->setFont(font);
 }
 
 } // namespace
@@ -128,7 +152,7 @@ QLabel* TFrmMain::AddLabel(const char* name, const QString& text, int pixelSize,
                            bool autoSize) {
     auto* label = new QLabel(text, pnlMain_);
     label->setObjectName(name);
-    QFont font("Arial");
+    QFont font = DesignFont(TDesignFace::Arial);
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     label->setFont(font);
@@ -141,6 +165,8 @@ QLabel* TFrmMain::AddLabel(const char* name, const QString& text, int pixelSize,
         label->adjustSize();
     } else {
         label->setGeometry(geometry);
+        label->setProperty(DesignPixelSize, pixelSize);
+        FitFieldText(label);
     }
     return label;
 }
@@ -188,6 +214,8 @@ void TFrmMain::SetLabel(TLabel label, const std::string& text) {
         l->setText(t);
         if (label == TLabel::Product)
             l->adjustSize();
+        else
+            FitFieldText(l);
     }
 }
 

@@ -6,6 +6,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -40,6 +43,59 @@ TEST(FrmMain, FieldsSitAtTheirPlaces) {
               QString::fromUtf8("Zeit bis zum Ende der Gebühreneinheit"));
     EXPECT_TRUE(w.Field("LblZone")->isHidden());
     EXPECT_TRUE(w.Field("LblZone2")->isHidden());
+}
+
+// Whatever face the machine gives for Arial, every figure stands whole in its field; where the
+// design size already fits, the field keeps it.
+TEST(FrmMain, FiguresFitTheirFieldsInTheMachinesFont) {
+    TFrmMain w;
+    const struct {
+        TLabel label;
+        const char* name;
+        int designSize;
+        std::vector<const char*> texts;
+    } fields[] = {
+        {TLabel::Betrag, "LblBetrag", 20, {"0,00", "12,12", "119,88", "1234,56"}},
+        {TLabel::Einheiten, "LblEinheiten", 20, {"0", "101", "999", "1234"}},
+        {TLabel::Zeit, "LblZeit", 16, {"00:00:00", "23:59:59", "100:00:00"}},
+        {TLabel::CountDown, "LblCountDown", 16, {"0:00", "4:00", "0:59"}},
+        {TLabel::Tarif, "LblTarif", 16, {"M", "$", "V"}},
+        {TLabel::Zone, "LblZone", 16, {"C", "5", "2", "S", "T"}},
+    };
+    for (const auto& field : fields) {
+        QLabel* label = w.Field(field.name);
+        for (const char* text : field.texts) {
+            w.SetLabel(field.label, text);
+            const QFontMetrics metrics(label->font());
+            const QRect room = label->contentsRect();
+            EXPECT_LE(metrics.horizontalAdvance(label->text()), room.width())
+                << field.name << " \"" << text << "\" in "
+                << QFontInfo(label->font()).family().toStdString();
+            EXPECT_LE(metrics.tightBoundingRect(label->text()).height(), room.height())
+                << field.name << " \"" << text << "\"";
+            QFont design = label->font();
+            design.setPixelSize(field.designSize);
+            if (QFontMetrics(design).horizontalAdvance(label->text()) <= room.width() &&
+                QFontMetrics(design).tightBoundingRect(label->text()).height() <= room.height())
+                EXPECT_EQ(label->font().pixelSize(), field.designSize)
+                    << field.name << " \"" << text << "\" drawn smaller than needed";
+        }
+    }
+    // Back to the idle figures: the fields grow back to their design size where it fits.
+    w.SetLabel(TLabel::Einheiten, "0");
+    EXPECT_EQ(w.Field("LblEinheiten")->font().pixelSize(), 20);
+}
+
+// The display asks for Arial first and then for the faces of its widths.
+TEST(FrmMain, DisplayAsksForArialThenTheFacesOfItsWidths) {
+    TFrmMain w;
+    const QString family = QFontInfo(w.Field("LblZeit")->font()).family();
+    for (const char* wanted : {"Arial", "Liberation Sans", "Arimo"})
+        if (QFontDatabase::hasFamily(QString::fromLatin1(wanted))) {
+            EXPECT_EQ(family.toStdString(), wanted);
+            return;
+        }
+    GTEST_SKIP() << "no face of Arial's widths here; the display uses " << family.toStdString();
 }
 
 TEST(FrmMain, HidingTheStartButtonShiftsTheFieldsAndBack) {

@@ -15,7 +15,12 @@ public:
     explicit TFrmAbk(QWidget* parent);
     QPlainTextEdit* Memo1() const { return memo1_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void FitToLines();
+
     QPlainTextEdit* memo1_;
 };
 

@@ -329,6 +329,7 @@ bool TFrmLog::LoadLog() {
     }
     model_->SetDocument(std::move(*loaded.document));
     grid_->HideHeaderRow();
+    grid_->WidenColumnsFor(ColumnShapes(Document()));
     MarkRows(AllEntries(Document()));
     ScrollAfterLoad();
     return true;

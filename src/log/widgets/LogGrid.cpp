@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogGrid.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -64,6 +65,35 @@ void TLogGrid::SetTopRow(int row) {
 void TLogGrid::HideHeaderRow() {
     if (model() && model()->rowCount() > 0)
         setRowHidden(0, true);
+}
+
+int TLogGrid::CellWidthFor(const QString& text) const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = text;
+    const QSize size = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
+    // The grid line takes a pixel of the section.
+    return size.width() + (showGrid() ? 1 : 0);
+}
+
+void TLogGrid::WidenColumnsFor(const std::array<std::vector<std::string>, LogColumnCount>& shapes) {
+    const QFontMetrics metrics(font());
+    QChar widestDigit = u'0';
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widestDigit))
+            widestDigit = QChar(digit);
+    QHeaderView* columns = horizontalHeader();
+    for (int column = 0; column < LogColumnCount; ++column) {
+        int needed = columns->sectionSizeHint(column);
+        for (const std::string& shape : shapes[static_cast<std::size_t>(column)]) {
+            QString text = QString::fromStdString(shape);
+            text.replace(u'0', widestDigit);
+            needed = std::max(needed, CellWidthFor(text));
+        }
+        if (columns->sectionSize(column) < needed)
+            columns->resizeSection(column, needed);
+    }
 }
 
 void TLogGrid::selectAll() {

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "LogDocument.h"
+
 #include <QTableView>
+#include <array>
+#include <string>
+#include <vector>
 
 namespace kostolux {
 
@@ -22,6 +27,14 @@ public:
     void SetTopRow(int row);
     // Hides the header line's row again after the model was reset.
     void HideHeaderRow();
+
+    // Widens each column that is narrower than the widest of its texts (ColumnShapes, every
+    // digit as the font's widest one) or its header; wider columns stay as they are.
+    void WidenColumnsFor(const std::array<std::vector<std::string>, LogColumnCount>& shapes);
+    // The width a cell of this text needs in the grid's font and style.
+    int CellWidthFor(const QString& text) const;
+    // What Qt's own measure of the rows in view asks for a column.
+    using QTableView::sizeHintForColumn;
 
     // Ctrl+A selects the entries; the header line is no entry.
     void selectAll() override;

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "InfoPage.h"
 
+#include "DesignFonts.h"
 #include "Resources.h"
 #include "Shell.h"
 
 #include <QCursor>
 #include <QFile>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -67,13 +67,7 @@ QWidget* TitleBlock(QWidget* parent) {
     auto* texts = new QVBoxLayout;
     auto* name = new QLabel(QStringLiteral("Kostolux Pro"), frame);
     name->setObjectName(QStringLiteral("LblProgramName"));
-    QFont large(QStringLiteral("serif"));
-    for (const char* family : {"Times New Roman", "Liberation Serif", "Nimbus Roman"})
-        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
-            large.setFamily(QString::fromLatin1(family));
-            break;
-        }
-    large.setStyleHint(QFont::Serif);
+    QFont large = DesignFont(TDesignFace::TimesNewRoman);
     large.setPixelSize(29);
     large.setBold(true);
     name->setFont(large);

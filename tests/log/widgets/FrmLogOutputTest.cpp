@@ -33,6 +33,7 @@ struct TWord {
     double x;
     double y;
     std::string text;
+    double right = 0;
 };
 using TPdfPage = std::vector<TWord>;
 
@@ -59,13 +60,14 @@ std::vector<TPdfPage> ReadPdfWords(const std::filesystem::path& pdf, std::string
     }
     std::vector<TPdfPage> pages;
     const std::regex token(
-        R"re(<page [^>]*>|<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="[0-9.]+">([^<]*)</word>)re");
+        R"re(<page [^>]*>|<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)re");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), token);
          it != std::sregex_iterator(); ++it) {
         const std::smatch& m = *it;
         if (m[1].matched) {
             if (!pages.empty())
-                pages.back().push_back(TWord{std::stod(m[1]), std::stod(m[2]), Unescape(m[3])});
+                pages.back().push_back(
+                    TWord{std::stod(m[1]), std::stod(m[2]), Unescape(m[4]), std::stod(m[3])});
         } else {
             pages.emplace_back();
         }
@@ -170,6 +172,56 @@ TEST_F(FrmLogOutputTest, PrintedTextsStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(top.text, "Mo.");
     EXPECT_TRUE(has(pages.back(), "Gesamt"));
     EXPECT_TRUE(has(pages.back(), "Durchschnitt:"));
+}
+
+// The widest texts of every column, in whatever serif face the machine gives: each printed
+// word ends before the next column begins.
+TEST_F(FrmLogOutputTest, PrintedColumnsNeverRunIntoEachOther) {
+    std::string log = LogHeaderLine;
+    for (int units : {999, 888}) {
+        TFixtureEntry entry;
+        entry.units = units;
+        entry.amount = "888,88";
+        entry.date = "28.08.2000";
+        entry.login = "23:58:08";
+        entry.logout = "00:08:08";
+        entry.duration = "08:10:00";
+        entry.weekday = "Mi";
+        entry.name = "WWWWWWWWWWWWWWWWWWWW";
+        log += test::EntryLine(entry);
+    }
+    UseLog(log);
+    PrintToPdf();
+    const auto viewer = Open();
+    viewer->BtnDrucken()->click();
+    ASSERT_EQ(dialogs, 1);
+    const std::vector<TPdfPage> pages = ReadPdfWords(Pdf(), nullptr);
+    ASSERT_EQ(pages.size(), 1u);
+
+    QPrinter reference(QPrinter::HighResolution);
+    ToPdf(reference, temp.Path() / "unused.pdf");
+    const std::vector<TPrintPage> layout = PrintLayout(
+        viewer->Document(), viewer->Marked(), PrintPageHeight(reference), viewer->SummaryFields());
+    int bounded = 0;
+    for (const TPrintText& text : layout[0].texts) {
+        // The next text to the right on the same line.
+        const TPrintText* next = nullptr;
+        for (const TPrintText& other : layout[0].texts)
+            if (other.y == text.y && other.x > text.x && (!next || other.x < next->x))
+                next = &other;
+        if (!next || text.text.find_first_not_of(' ') == std::string::npos)
+            continue;
+        const double left = text.x * PointsPerUnit - Tolerance;
+        const double limit = next->x * PointsPerUnit;
+        const double y = text.y * PointsPerUnit;
+        for (const TWord& word : pages[0])
+            if (std::abs(word.y - y) < Tolerance && word.x >= left && word.x < limit) {
+                EXPECT_LT(word.right, limit) << "\"" << word.text << "\" of \"" << text.text
+                                             << "\" runs into \"" << next->text << "\"";
+                ++bounded;
+            }
+    }
+    EXPECT_GT(bounded, 3 * 9);
 }
 
 TEST_F(FrmLogOutputTest, EachCopyIsAJobOfItsOwn) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The log viewer's grid, summary, marking, geometry, log file switching and the
 // abbreviations window.
+#include "Cp1252.h"
 #include "FrmAbk.h"
 #include "IniFile.h"
 #include "LogViewerRules.h"
@@ -9,6 +10,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -16,12 +19,15 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <ostream>
 
 namespace kostolux {
 namespace {
 
 using test::EntryLine;
+using test::EntryText;
 using test::LogHeaderLine;
 using test::LogWithEntriesOn;
 using test::TFixtureEntry;
@@ -181,11 +187,62 @@ TEST_F(FrmLogTest, WindowStartsAtItsDesignSizeWithTheColumnsScaledToTheGrid) {
     EXPECT_EQ(viewer->minimumSize(), QSize(LogViewerMinWidth, LogViewerMinHeight));
     viewer->show();
     Settle();
-    const std::array<int, LogColumnCount> widths = ScaledColumnWidths(viewer->GridLog()->width());
+    // Scaled, and wider only where the font's texts need it.
+    TLogGrid* grid = viewer->GridLog();
+    const std::array<int, LogColumnCount> widths = ScaledColumnWidths(grid->width());
     for (int column = 0; column < LogColumnCount; ++column)
-        EXPECT_EQ(viewer->GridLog()->columnWidth(column), widths[static_cast<size_t>(column)]);
+        EXPECT_EQ(grid->columnWidth(column),
+                  std::max({widths[static_cast<size_t>(column)], grid->sizeHintForColumn(column),
+                            grid->horizontalHeader()->sectionSizeHint(column)}))
+            << "column " << column;
     EXPECT_EQ(viewer->BtnOK()->parentWidget()->width(), TFrmLog::ButtonColumnWidth);
     EXPECT_TRUE(viewer->BtnOK()->isDefault());
+}
+
+// The widest figures, both tariff letters that are widest in most faces and a name of the
+// full 20 characters: no cell is cut, whatever font the machine gives.
+TEST_F(FrmLogTest, ColumnsAreAsWideAsTheirWidestTexts) {
+    std::string log = LogHeaderLine;
+    const struct {
+        int units;
+        const char* amount;
+        char zone;
+        char tariff;
+        const char* name;
+    } entries[] = {{999, "119,88", 'C', 'M', "WWWWWWWWWWWWWWWWWWWW"},
+                   {1, "0,12", '5', '$', "Büro"},
+                   {101, "12,12", 'S', 'V', ""},
+                   {88, "888,88", 'T', 'N', "Mmmmm"}};
+    for (const auto& e : entries) {
+        TFixtureEntry entry;
+        entry.units = e.units;
+        entry.amount = e.amount;
+        entry.name = e.name;
+        std::string line = EntryText(entry);
+        line[42] = e.zone;
+        line[44] = e.tariff;
+        log += Utf8ToCp1252(line) + "\r\n";
+    }
+    UseLog(log);
+    const auto viewer = Open();
+    viewer->show();
+    Settle();
+    TLogGrid* grid = viewer->GridLog();
+    const QFontMetrics metrics(grid->font());
+    const QString face = QFontInfo(grid->font()).family();
+    for (int column = 0; column < LogColumnCount; ++column) {
+        const int width = grid->columnWidth(column);
+        EXPECT_GE(width, grid->horizontalHeader()->sectionSizeHint(column))
+            << "header of column " << column << " in " << face.toStdString();
+        EXPECT_GE(width, grid->sizeHintForColumn(column))
+            << "column " << column << " in " << face.toStdString();
+        for (int row = 1; row < viewer->Model()->rowCount(); ++row) {
+            const QString text = viewer->Model()->index(row, column).data().toString();
+            EXPECT_GE(width, grid->CellWidthFor(text))
+                << "row " << row << " column " << column << " \"" << text.toStdString() << "\"";
+            EXPECT_LT(metrics.horizontalAdvance(text.trimmed()), width);
+        }
+    }
 }
 
 TEST_F(FrmLogTest, GeometryIsSavedAndRestoredOnlyWhileLoggingIsOn) {
@@ -486,6 +543,34 @@ TEST_F(FrmLogTest, AbbreviationsWindowOpensOnceBesideTheViewer) {
     EXPECT_EQ(viewer->FrmAbk(), nullptr);
     viewer->BtnAbk()->click();
     EXPECT_NE(viewer->FrmAbk(), nullptr);
+}
+
+TEST_F(FrmLogTest, AbbreviationsWindowShowsAllSixteenLinesWithoutScrollBars) {
+    UseLog(LogWithEntriesOn({"15.11.1999"}));
+    const auto viewer = Open();
+    viewer->BtnAbk()->click();
+    TFrmAbk* abk = viewer->FrmAbk();
+    ASSERT_NE(abk, nullptr);
+    Settle();
+    QPlainTextEdit* memo = abk->Memo1();
+    const std::string face = QFontInfo(memo->font()).family().toStdString();
+    EXPECT_GE(abk->width(), 208);
+    EXPECT_GE(abk->height(), 233);
+    // Nothing left to scroll to.
+    EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << face;
+    EXPECT_EQ(memo->horizontalScrollBar()->maximum(), 0) << face;
+    // The last line's bottom and the widest line's end inside the visible area.
+    QTextCursor end(memo->document());
+    end.movePosition(QTextCursor::End);
+    EXPECT_LE(memo->cursorRect(end).bottom(), memo->viewport()->height()) << face;
+    const QFontMetrics metrics = memo->fontMetrics();
+    for (const char* line : AbbreviationLines)
+        EXPECT_LE(metrics.horizontalAdvance(QString::fromUtf8(line)) +
+                      2 * static_cast<int>(memo->document()->documentMargin()),
+                  memo->viewport()->width())
+            << line << " in " << face;
+    EXPECT_TRUE(memo->geometry().bottom() < abk->height() &&
+                memo->geometry().right() < abk->width());
 }
 
 // ---- Opening from the menu ----

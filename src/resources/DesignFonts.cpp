@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "DesignFonts.h"
+
+#include <QFontDatabase>
+
+namespace kostolux {
+
+QStringList DesignFamilies(TDesignFace face) {
+    switch (face) {
+    case TDesignFace::Arial:
+        return {"Arial", "Liberation Sans", "Arimo"};
+    case TDesignFace::MsSansSerif:
+        // The condensed DejaVu comes closest in width where no Arial-wide face exists.
+        return {"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans",
+                "Arimo",         "DejaVu Sans Condensed"};
+    case TDesignFace::TimesNewRoman:
+        return {"Times New Roman", "Liberation Serif", "Tinos"};
+    case TDesignFace::Courier:
+        return {"Courier", "Courier New", "Liberation Mono", "Cousine"};
+    }
+    return {};
+}
+
+QFont DesignFont(TDesignFace face) {
+    // The first family present is chosen here rather than left to the matcher, which may
+    // take the system's substitute for the first name before it looks at the second.
+    QFont font;
+    const QStringList families = DesignFamilies(face);
+    font.setFamilies(families);
+    for (const QString& family : families)
+        if (QFontDatabase::hasFamily(family)) {
+            font.setFamily(family);
+            break;
+        }
+    switch (face) {
+    case TDesignFace::Arial:
+    case TDesignFace::MsSansSerif:
+        font.setStyleHint(QFont::SansSerif);
+        break;
+    case TDesignFace::TimesNewRoman:
+        font.setStyleHint(QFont::Serif);
+        break;
+    case TDesignFace::Courier:
+        font.setStyleHint(QFont::TypeWriter);
+        break;
+    }
+    return font;
+}
+
+} // namespace kostolux
