@@ -3,11 +3,11 @@
 #include "ProgramFolder.h"
 #include "Resources.h"
 #include "SingleInstance.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QLocale>
 #include <QSocketNotifier>
-
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName("kostolux");
     QApplication::setQuitOnLastWindowClosed(false);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    kostolux::InstallGermanQtTranslations(app);
     kostolux::InitResources();
 
     std::vector<std::string> arguments;

@@ -54,7 +54,6 @@ TPopupMenu::TPopupMenu(QWidget* parent) : QObject(parent), menu_(new QMenu(paren
 
     mnuSonder_ = menu_->addMenu(QString::fromUtf8("Son&dertarife"));
     mnuSonder_->menuAction()->setObjectName("MnuSonder");
-    mnuSonder_->menuAction()->setCheckable(true);
     mnuCityWeekend_ = AddOfferItem(mnuSonder_, TCtl::MnuCityWeekend, "City&Weekend");
     mnuCityPlus_ = AddOfferItem(mnuSonder_, TCtl::MnuCityPlus, "City&Plus");
     mnuBuendelung_ = AddOfferItem(mnuSonder_, TCtl::MnuBuendelung, "&ISDN-Kanalbündelung");
@@ -147,6 +146,10 @@ void TPopupMenu::SetChecked(TCtl ctl, bool checked) {
     QAction* a = Item(ctl);
     if (!a)
         return;
+    if (ctl == TCtl::MnuSonder) {
+        MarkOffersSubmenu(checked);
+        return;
+    }
     a->setChecked(checked);
     if (!checked)
         return;
@@ -178,9 +181,16 @@ void TPopupMenu::MnuCityZoneClick(TCtl clicked) {
 void TPopupMenu::MnuMondscheinClick(TCtl clicked) {
     QAction* a = Item(clicked);
     a->setChecked(!a->isChecked());
-    mnuSonder_->menuAction()->setChecked(mnuCityWeekend_->isChecked() ||
-                                         mnuCityPlus_->isChecked() ||
-                                         mnuBuendelung_->isChecked());
+    MarkOffersSubmenu(mnuCityWeekend_->isChecked() || mnuCityPlus_->isChecked() ||
+                      mnuBuendelung_->isChecked());
+}
+
+void TPopupMenu::MarkOffersSubmenu(bool marked) {
+    // A checkable item shows an empty box when unchecked; the submenu shows a mark only while
+    // an offer is on, and nothing otherwise.
+    QAction* sonder = mnuSonder_->menuAction();
+    sonder->setCheckable(marked);
+    sonder->setChecked(marked);
 }
 
 void TPopupMenu::SetCountItemsEnabled(bool enabled) {

@@ -56,6 +56,7 @@ public:
     void SetCountItemsEnabled(bool enabled);
 
 private:
+    void MarkOffersSubmenu(bool marked);
     QAction* AddZoneItem(QMenu* menu, TCtl ctl, const char* caption);
     QAction* AddOfferItem(QMenu* menu, TCtl ctl, const char* caption);
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QtMessages.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
+#include <utility>
 
 namespace kostolux {
 
@@ -16,6 +18,22 @@ QString BoxText(const std::string& text) {
     return t;
 }
 
+// The buttons carry German texts of their own, so that they are German also where Qt's
+// translations are not installed.
+QMessageBox::StandardButton RunBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                   QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, QStringLiteral("Kostolux Pro"), text, buttons, parent);
+    const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
+        {QMessageBox::Yes, "&Ja"},
+        {QMessageBox::No, "&Nein"},
+        {QMessageBox::Ok, "OK"},
+        {QMessageBox::Cancel, "Abbrechen"}};
+    for (const auto& [button, caption] : captions)
+        if (QAbstractButton* b = box.button(button))
+            b->setText(QString::fromUtf8(caption));
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
 } // namespace
 
 QWidget* TQtMessages::BoxParent() const {
@@ -25,16 +43,16 @@ QWidget* TQtMessages::BoxParent() const {
 }
 
 void TQtMessages::Error(const std::string& text) {
-    QMessageBox::critical(BoxParent(), "Kostolux Pro", BoxText(text));
+    RunBox(BoxParent(), QMessageBox::Critical, BoxText(text), QMessageBox::Ok);
 }
 
 void TQtMessages::Information(const std::string& text) {
-    QMessageBox::information(BoxParent(), "Kostolux Pro", BoxText(text));
+    RunBox(BoxParent(), QMessageBox::Information, BoxText(text), QMessageBox::Ok);
 }
 
 bool TQtMessages::Confirm(const std::string& text) {
-    return QMessageBox::question(BoxParent(), "Kostolux Pro", BoxText(text),
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return RunBox(BoxParent(), QMessageBox::Question, BoxText(text),
+                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 } // namespace kostolux

@@ -238,6 +238,8 @@ TEST(PopupMenu, ZoneItemsFormRadioGroupsAndServiceMarksTheSubmenu) {
 TEST(PopupMenu, OffersToggleAndMarkTheOffersSubmenu) {
     TFrmMain w;
     TPopupMenu& m = w.PopupMenu();
+    // Without an offer the submenu shows no box at all, not an empty one.
+    EXPECT_FALSE(m.Item(TCtl::MnuSonder)->isCheckable());
     m.Item(TCtl::MnuCityPlus)->trigger();
     EXPECT_TRUE(m.Checked(TCtl::MnuCityPlus));
     EXPECT_TRUE(m.Checked(TCtl::MnuSonder));
@@ -247,6 +249,13 @@ TEST(PopupMenu, OffersToggleAndMarkTheOffersSubmenu) {
     EXPECT_TRUE(m.Checked(TCtl::MnuSonder));
     m.Item(TCtl::MnuBuendelung)->trigger();
     EXPECT_FALSE(m.Checked(TCtl::MnuSonder));
+    EXPECT_FALSE(m.Item(TCtl::MnuSonder)->isCheckable());
+    // The settings mark it the same way.
+    m.SetChecked(TCtl::MnuSonder, true);
+    EXPECT_TRUE(m.Item(TCtl::MnuSonder)->isCheckable());
+    EXPECT_TRUE(m.Checked(TCtl::MnuSonder));
+    m.SetChecked(TCtl::MnuSonder, false);
+    EXPECT_FALSE(m.Item(TCtl::MnuSonder)->isCheckable());
 }
 
 TEST(FrmMain, CountingDisablesZonesOffersAndLogFiles) {
