@@ -6,6 +6,8 @@
 #include "LogSummary.h"
 #include "StatisticsCommands.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <optional>
 #include <ostream>
@@ -14,6 +16,30 @@
 namespace kostolux {
 
 namespace {
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// A zone as the INI file stores it or as the menu shows it ("Regional", "01908x",
+// "01910x T-Online", also "T-Online"), in any letter case.
+std::optional<TTariffZone> ZoneFromArgument(std::string_view argument) {
+    for (int zone = 0; zone < TariffZoneCount; ++zone) {
+        const TZoneInfo& info = ZoneInfo[static_cast<std::size_t>(zone)];
+        std::string caption(info.menuCaption);
+        std::erase(caption, '&');
+        const std::string_view shortCaption =
+            std::string_view(caption).substr(0, caption.find(' '));
+        if (EqualsNoCase(argument, info.iniCode) || EqualsNoCase(argument, caption) ||
+            EqualsNoCase(argument, shortCaption) ||
+            (info.letter == "T" && EqualsNoCase(argument, info.hint)))
+            return static_cast<TTariffZone>(zone);
+    }
+    return std::nullopt;
+}
 
 const char* const UsageText =
     "Aufruf:\n"
@@ -29,8 +55,9 @@ const char* const UsageText =
     "        von --von bis --bis (TT.MM.JJJJ) und zeigt die Zusammenfassung, ein Feld je\n"
     "        Zeile: Von, Bis, Dauer, GE, DM, Einträge sel. und die Durchschnitte.\n"
     "\n"
-    "ZONE    City, Region50, Region200, 01802, 01803, 01805, 01901/2/3/5, 01904/6,\n"
-    "        01907/9, 01908, 01910\n"
+    "ZONE    City, Regional (Region50), Deutschland (Region200), 01802, 01803, 01805,\n"
+    "        01901/2/3/5, 01904/6, 01907/9, 01908, 01910 (T-Online); wie im Menü oder in der\n"
+    "        Inidatei, Groß- und Kleinschreibung beliebig\n"
     "DATUM   TT.MM.JJJJ\n"
     "ZEIT    hh:mm oder hh:mm:ss (24 Stunden)\n"
     "DAUER   hh:mm:ss (Stunden auch über 23)\n"
@@ -129,10 +156,10 @@ public:
             throw TBadArgument{"Unerwartetes Argument \"" + positional[wanted] +
                                "\". Aufruf: kostolux-rechner " + form};
 
-        const auto zone = ZoneFromIniCode(positional[0]);
+        const auto zone = ZoneFromArgument(positional[0]);
         if (!zone)
             throw TBadArgument{"Unbekannte Zone \"" + positional[0] +
-                               "\". Erlaubt: City, Region50, Region200, 01802, 01803, 01805, "
+                               "\". Erlaubt: City, Regional, Deutschland, 01802, 01803, 01805, "
                                "01901/2/3/5, 01904/6, 01907/9, 01908, 01910"};
         request_.zone = *zone;
         const auto date = ParseStrictDate(positional[1]);

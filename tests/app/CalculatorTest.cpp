@@ -21,6 +21,33 @@ TRun Calc(std::vector<std::string> args) {
     return TRun{status, out.str(), err.str()};
 }
 
+// The zone as the menu shows it or as the INI file stores it, in any letter case, is the
+// same zone; other words are refused.
+TEST(Calculator, ZonesByMenuNameOrIniCodeInAnyCase) {
+    const std::pair<const char*, std::vector<const char*>> zones[] = {
+        {"City", {"city", "CITY"}},
+        {"Region50", {"Regional", "regional", "REGION50"}},
+        {"Region200", {"Deutschland", "deutschland", "region200"}},
+        {"01908", {"01908x"}},
+        {"01901/2/3/5", {"01901x/2x/3x/5x"}},
+        {"01910", {"01910x T-Online", "T-Online", "t-online", "01910X"}},
+    };
+    for (const auto& [code, names] : zones) {
+        const TRun expected = Calc({"kosten", code, "15.11.1999", "10:01:13", "00:04:30"});
+        ASSERT_EQ(expected.status, 0) << code << ": " << expected.err;
+        for (const char* name : names) {
+            const TRun run = Calc({"kosten", name, "15.11.1999", "10:01:13", "00:04:30"});
+            EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+            EXPECT_EQ(run.out, expected.out) << name;
+        }
+    }
+    for (const char* wrong : {"Fern", "Regio", "0190", "T", ""}) {
+        const TRun run = Calc({"kosten", wrong, "15.11.1999", "10:01:13", "00:04:30"});
+        EXPECT_NE(run.status, 0) << wrong;
+        EXPECT_NE(run.err.find("Unbekannte Zone"), std::string::npos) << wrong;
+    }
+}
+
 TEST(Calculator, KostenPrintsTheLogEntryAndTheBillingCounters) {
     const TRun r = Calc({"kosten", "City", "15.11.1999", "22:01:13", "00:04:30", "--name",
                         "Provider"});

@@ -141,6 +141,11 @@ for command in tarif kosten summe; do
     grep -qE "^       $command " <<<"$rechner_text" || fail "kostolux-rechner.1: Befehl $command fehlt"
 done
 grep -q 'KOSTOLUX_DFUE' "$prefix/share/man/man1/kostolux.1" || fail "kostolux.1: KOSTOLUX_DFUE fehlt"
+# The pages name the help where this install put it, not where the build was configured for.
+for page in kostolux kostolux-rechner; do
+    grep -q "$prefix/share/kostolux/doc/kostolux.htm" "$prefix/share/man/man1/$page.1" ||
+        fail "$page.1 nennt die Hilfe nicht unter $prefix/share/kostolux/doc"
+done
 
 # --- The calculator from the prefix ------------------------------------------------------------
 rechner=$prefix/bin/kostolux-rechner

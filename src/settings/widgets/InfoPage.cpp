@@ -21,7 +21,6 @@ namespace kostolux {
 
 namespace {
 
-constexpr std::string_view ProgramIcon = ":/icons/kostolux.svg";
 constexpr int IconSize = 32;
 
 // Who wrote the program; the author line is made from it.
@@ -41,7 +40,7 @@ QLabel* IconLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setFixedSize(IconSize, IconSize);
     // The icon comes from the compiled-in resources; without them the place stays empty.
-    const QString path = QString::fromLatin1(ProgramIcon.data(), ProgramIcon.size());
+    const QString path = QString::fromLatin1(MainIconPath);
     if (QFile::exists(path)) {
         const QPixmap pixmap = QIcon(path).pixmap(IconSize, IconSize);
         if (!pixmap.isNull()) {
