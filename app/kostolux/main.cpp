@@ -65,8 +65,11 @@ int main(int argc, char** argv) {
     }
     // A second copy ends at once, before it reads or writes anything.
     const kostolux::TSingleInstance guard("Kostolux Pro");
-    if (!guard.Acquired())
+    if (!guard.Acquired()) {
+        std::fprintf(stderr, "Kostolux Pro läuft bereits (eine Kopie je Benutzer, auch auf einem "
+                             "anderen Bildschirm); diese Kopie endet.\n");
         return 0;
+    }
     if (!guard.Locked())
         std::fprintf(stderr, "Kostolux Pro: Kein eigener, privater Ordner für die Sperre gegen "
                              "eine zweite Kopie; das Programm läuft ohne sie.\n");

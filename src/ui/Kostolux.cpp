@@ -388,7 +388,10 @@ std::string TKostolux::HelpDocumentPath(const std::string& fileName) const {
 }
 
 void TKostolux::OpenHelpDocument(const std::string& fileName) {
-    shell_->Open(HelpDocumentPath(fileName));
+    if (!shell_->Open(HelpDocumentPath(fileName)))
+        messages_->Error("Das Dokument \"" + fileName +
+                         "\" konnte nicht geöffnet werden.\rEs ist kein Programm zum Anzeigen "
+                         "eingerichtet (Debian-Paket xdg-utils).");
 }
 
 void TKostolux::ShowInTitleBar(const std::string& text) { titleBar_->ShowInTitleBar(text); }

@@ -123,29 +123,23 @@ TEST_P(BadInput, OneGermanLineOnStandardErrorAndStatusTwo) {
 using Args = std::vector<std::string>;
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadInput,
-    ::testing::Values(Args{}, Args{"rechnen"}, Args{"tarif"}, Args{"tarif", "City", "1.1.2000"},
-                      Args{"tarif", "city", "01.01.2000", "10:00"},
-                      Args{"tarif", "City", "31.02.1999", "10:00"},
-                      Args{"tarif", "City", "01.01.2000", "24:00"},
-                      Args{"tarif", "City", "01.01.2000", "10:60"},
-                      Args{"tarif", "City", "01.01.2000", "10:00", "--mondschein"},
-                      Args{"tarif", "City", "01.01.2000", "10:00", "extra"},
-                      Args{"kosten", "City", "01.01.2000", "10:00"},
-                      Args{"kosten", "City", "01.01.2000", "10:00", "-00:01:00"},
-                      Args{"kosten", "City", "01.01.2000", "10:00", "00:61:00"},
-                      Args{"kosten", "City", "01.01.2000", "10:00", "1:2:3"},
-                      Args{"kosten", "City", "01.01.2000", "10:00", "00:01:00", "--cityplus-einheiten",
-                           "0"},
-                      Args{"kosten", "City", "01.01.2000", "10:00", "00:01:00", "--cityplus-einheiten",
-                           "801"},
-                      Args{"kosten", "City", "01.01.2000", "10:00", "00:01:00", "--tonline-verbraucht",
-                           "121"},
-                      Args{"kosten", "City", "01.01.2000", "10:00", "00:01:00", "--cityplus-verbraucht",
-                           "x"},
-                      Args{"kosten", "City", "01.01.2000", "10:00", "00:01:00", "--name"},
-                      Args{"kosten", "City", "01.01.2000", "10:00", "00:01:00", "--name",
-                           "a\nb"},
-                      Args{"kosten", "City", "01.01.2000", "10:00", "00:01:00", "--isdn=1"}));
+    ::testing::Values(
+        Args{}, Args{"rechnen"}, Args{"tarif"}, Args{"tarif", "City", "1.1.2000"},
+        Args{"tarif", "Fern", "01.01.2000", "10:00"}, Args{"tarif", "City", "31.02.1999", "10:00"},
+        Args{"tarif", "City", "01.01.2000", "24:00"}, Args{"tarif", "City", "01.01.2000", "10:60"},
+        Args{"tarif", "City", "01.01.2000", "10:00", "--mondschein"},
+        Args{"tarif", "City", "01.01.2000", "10:00", "extra"},
+        Args{"kosten", "City", "01.01.2000", "10:00"},
+        Args{"kosten", "City", "01.01.2000", "10:00", "-00:01:00"},
+        Args{"kosten", "City", "01.01.2000", "10:00", "00:61:00"},
+        Args{"kosten", "City", "01.01.2000", "10:00", "1:2:3"},
+        Args{"kosten", "City", "01.01.2000", "10:00", "00:01:00", "--cityplus-einheiten", "0"},
+        Args{"kosten", "City", "01.01.2000", "10:00", "00:01:00", "--cityplus-einheiten", "801"},
+        Args{"kosten", "City", "01.01.2000", "10:00", "00:01:00", "--tonline-verbraucht", "121"},
+        Args{"kosten", "City", "01.01.2000", "10:00", "00:01:00", "--cityplus-verbraucht", "x"},
+        Args{"kosten", "City", "01.01.2000", "10:00", "00:01:00", "--name"},
+        Args{"kosten", "City", "01.01.2000", "10:00", "00:01:00", "--name", "a\nb"},
+        Args{"kosten", "City", "01.01.2000", "10:00", "00:01:00", "--isdn=1"}));
 
 TEST(Calculator, HelpExplainsTheUse) {
     const TRun r = Calc({"--help"});

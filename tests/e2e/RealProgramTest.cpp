@@ -199,6 +199,29 @@ INSTANTIATE_TEST_SUITE_P(Displays, RealProgram,
                          ::testing::Values(TDisplay{"offscreen", false}, TDisplay{"xvfb", true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+class RealProgramTwice : public RealProgramRig {
+protected:
+    void SetUp() override { Prepare(false); }
+};
+
+// A second copy in the same session ends at once and says why, instead of vanishing.
+TEST_F(RealProgramTwice, SecondCopySaysTheFirstIsRunning) {
+    Launch();
+    ASSERT_TRUE(Eventually([&] { return Log() == Header || !Running(); }, 20000) && Running())
+        << "the program did not come up: " << Errors();
+    const std::string folder = folder_.Path().string();
+    const std::string command = "cd '" + folder + "' && env -i PATH=\"$PATH\" HOME='" + folder +
+                                "/home' XDG_RUNTIME_DIR='" + folder +
+                                "/run' QT_QPA_PLATFORM=offscreen KOSTOLUX_DFUE='sim:" + folder +
+                                "/line' ./kostolux >second.out 2>second.err";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string said = ReadBytes(File("second.err"));
+    EXPECT_NE(said.find("Kostolux Pro läuft bereits"), std::string::npos) << said;
+    EXPECT_TRUE(Running()) << "the first copy must go on";
+}
+
 struct TOddLineCase {
     const char* what;
     const char* file;

@@ -53,7 +53,10 @@ protected:
         auto sound = std::make_unique<TScriptedSound>();
         sound_ = sound.get();
         services.sound = std::move(sound);
-        services.shell = std::make_unique<TFakeShell>();
+        auto shell = std::make_unique<TFakeShell>();
+        shell->result = shellOpens_;
+        shell_ = shell.get();
+        services.shell = std::move(shell);
         services.windowTitles = std::make_unique<TNoWindows>();
         auto messages = std::make_unique<TFakeMessages>();
         messages_ = messages.get();
@@ -83,6 +86,8 @@ protected:
     QAction* Minimieren() const { return program_->FrmMain().PopupMenu().MnuMinimieren(); }
 
     TTempFolder folder_;
+    bool shellOpens_ = true;
+    TFakeShell* shell_ = nullptr;
     TManualClock* clock_ = nullptr;
     TScriptedSound* sound_ = nullptr;
     TFakeMessages* messages_ = nullptr;
@@ -102,6 +107,20 @@ TEST_F(Program, StartsWithTheDefaultsAndWritesThemAtTheEnd) {
     EXPECT_EQ(ini.ReadInteger("Konfiguration", "Ver", 0), 752);
     EXPECT_EQ(ini.ReadString("CityPlus", "Datum", ""), "15.11.99");
     EXPECT_EQ(ReadFile("kostolux.LOG").substr(0, 4), "WT: ");
+}
+
+// Without a program for the document (no xdg-open, no handler) the user is told so.
+TEST_F(Program, HelpThatNoProgramOpensIsReported) {
+    shellOpens_ = false;
+    Start();
+    program_->FrmMain().PopupMenu().MnuAnleitung()->trigger();
+    ASSERT_EQ(shell_->opened.size(), 1u);
+    const std::string document = std::filesystem::path(shell_->opened[0]).filename().string();
+    EXPECT_EQ(messages_->Texts(TFakeMessages::TKind::Error),
+              (std::vector<std::string>{"Das Dokument \"" + document +
+                                        "\" konnte nicht geöffnet werden.\rEs ist kein Programm "
+                                        "zum Anzeigen eingerichtet (Debian-Paket xdg-utils)."}));
+    shellOpens_ = true;
 }
 
 TEST_F(Program, AManualCountRunsInTheWindow) {
