@@ -112,6 +112,27 @@ TEST_F(FrmLogTest, LoadingMarksAllEntriesAndShowsTheirSummary) {
     EXPECT_EQ(viewer->SummaryFields().dm, "1,44");
 }
 
+// Entries of 1000 units or more and of 1000,00 DM or more, as the writer makes them: the cells
+// follow the wider fields and the summary adds what the lines say.
+TEST_F(FrmLogTest, WideEntriesShowAndSumTheirWholeFields) {
+    UseLog(LogHeaderLine +
+           "Mo. 15.11.1999 10:00:00 10:34:00 00:34:00 S S 1021 122,52 Hotline\r\n"
+           "Mo. 15.11.1999 12:00:00 12:36:00 00:36:00 S S 1081 129,72\r\n"
+           "Mo. 15.11.1999 14:00:00 20:00:00 06:00:00 S S 10801 1296,12 Nacht\r\n" +
+           EntryLine(TFixtureEntry{}));
+    const auto viewer = Open();
+    EXPECT_EQ(Cell(*viewer, 1, lcUnits), "1021");
+    EXPECT_EQ(Cell(*viewer, 1, lcAmount), "122,52");
+    EXPECT_EQ(Cell(*viewer, 1, lcName), "Hotline");
+    EXPECT_EQ(Cell(*viewer, 3, lcUnits), "10801");
+    EXPECT_EQ(Cell(*viewer, 3, lcAmount), "1296,12");
+    EXPECT_EQ(Cell(*viewer, 3, lcName), "Nacht");
+    EXPECT_EQ(Cell(*viewer, 4, lcAmount), "  0,24");
+    EXPECT_EQ(Field(*viewer, "EdtEinheiten"), "12905");
+    EXPECT_EQ(Field(*viewer, "EdtDM"), "1548,60");
+    EXPECT_EQ(Field(*viewer, "EdtDauer"), "07:14:30");
+}
+
 TEST_F(FrmLogTest, HeaderOnlyLogMarksNothingAndLeavingADateFieldShowsTheConversionError) {
     UseLog(LogHeaderLine);
     const auto viewer = Open();
