@@ -814,6 +814,15 @@ private:
             if (values.isEmpty())
                 return QString::fromLatin1(NoSecretsError);
             result.insert(setting, values);
+        } else if (setting == QLatin1String("802-1x")) {
+            // A line that logs in with 802.1X (some fibre and DSL lines do) takes the entry's
+            // user name and password as its identity and password.
+            if (secrets.password.isEmpty())
+                return QString::fromLatin1(NoSecretsError);
+            QVariantMap values{{QStringLiteral("password"), secrets.password}};
+            if (!secrets.user.isEmpty())
+                values.insert(QStringLiteral("identity"), secrets.user);
+            result.insert(setting, values);
         } else {
             return QString::fromLatin1(NoSecretsError);
         }

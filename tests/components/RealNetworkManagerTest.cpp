@@ -66,10 +66,11 @@ protected:
         }
     }
 
-    void StartProgram(const std::string& settings = "") {
-        rig_->WriteIni("[Konfiguration]\n" + settings +
-                       "[T-DSL]\nUserId=kunde\n1=" + rig_->ProtectedPassword("geheim") +
-                       "\n[Testnetz]\n1=" + rig_->ProtectedPassword("geheim") + "\n");
+    // The entries' sections; more of them (with their passwords) in entries.
+    void StartProgram(const std::string& entries = "") {
+        rig_->WriteIni(
+            "[Konfiguration]\n[T-DSL]\nUserId=kunde\n1=" + rig_->ProtectedPassword("geheim") +
+            "\n[Testnetz]\n1=" + rig_->ProtectedPassword("geheim") + "\n" + entries);
         rig_->Start(std::make_unique<TNetworkManagerDialUp>(bus_, 5000));
     }
 
@@ -190,6 +191,58 @@ TEST_F(RealNetworkManager, NetworkManagerStoppedDuringACountEndsItIsToldAndDials
     ASSERT_TRUE(TickUntil([&] { return !Counting(); }));
     EXPECT_EQ(LoggedLines(), 2);
     EXPECT_EQ(rig_->Messages().shown.size(), 1u);
+}
+
+TEST_F(RealNetworkManager, TheDaemonTakesAnEntrysLoginFromOurAgentAndKeepsNothingOfIt) {
+    // A metered wired line with an 802.1X login whose password only an agent gives: the
+    // daemon asks for it before it needs anything this machine lacks (the supplicant).
+    ASSERT_TRUE(nm_.Nmcli({"connection",
+                           "add",
+                           "type",
+                           "ethernet",
+                           "con-name",
+                           "Glasfaser",
+                           "ifname",
+                           "kxdsl1",
+                           "connection.metered",
+                           "yes",
+                           "connection.autoconnect",
+                           "no",
+                           "802-1x.eap",
+                           "peap",
+                           "802-1x.phase2-auth",
+                           "mschapv2",
+                           "802-1x.identity",
+                           "kunde",
+                           "802-1x.password-flags",
+                           "2",
+                           "ipv4.method",
+                           "manual",
+                           "ipv4.addresses",
+                           "10.97.0.1/24",
+                           "ipv6.method",
+                           "disabled"}));
+    ASSERT_NO_FATAL_FAILURE(StartProgram(
+        "[Glasfaser]\nUserId=kunde\n1=" + rig_->ProtectedPassword("Sesam öffne dich") + "\n"));
+    rig_->DialItem("Glasfaser")->trigger();
+    ASSERT_TRUE(TickUntil([&] { return !rig_->Messages().shown.empty(); }, 50)) << nm_.Log();
+    const std::string log = nm_.Log();
+    EXPECT_NE(log.find("(kxdsl1): Activation: (ethernet) asking for new secrets"),
+              std::string::npos)
+        << log;
+    // Given them, it went on to the supplicant; refused, it would have failed for want of them.
+    EXPECT_NE(log.find("(kxdsl1): Activation: (ethernet) connection 'Glasfaser' requires no "
+                       "security. No secrets needed."),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("reason 'no-secrets'"), std::string::npos) << log;
+    EXPECT_NE(rig_->Messages().Texts(TFakeMessages::TKind::Error),
+              std::vector<std::string>{DialErrorText(691)});
+    // Nothing of the password stays with the profile.
+    const std::string stored = nm_.Keyfile("Glasfaser");
+    EXPECT_NE(stored.find("[802-1x]"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("Sesam"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("password="), std::string::npos) << stored;
 }
 
 } // namespace

@@ -292,6 +292,21 @@ TEST_F(NetworkManagerLine, AVpnGetsItsPasswordAmongTheVpnSecrets) {
     EXPECT_EQ(qdbus_cast<TNmStringMap>(argument).value("password"), "Tunnel");
 }
 
+TEST_F(NetworkManagerLine, AMeteredLineWith8021xGetsTheEntrysUserAndPasswordAsItsLogin) {
+    TNmSettings settings = NmProfile("Glasfaser", "802-3-ethernet");
+    settings["connection"]["metered"] = 1;
+    settings["802-1x"] = {{"eap", QStringList{"peap"}}, {"password-flags", 2u}};
+    const QString fibre = AddProfile(settings);
+    dialUp_->Dial("Glasfaser", "kunde", "geheim");
+    ASSERT_TRUE(WaitUntil([&] { return !Calls(NmPath, "ActivateConnection").empty(); }));
+    const auto secrets = AskSecrets(fibre, "802-1x");
+    ASSERT_TRUE(std::holds_alternative<TNmSettings>(secrets))
+        << std::get<QString>(secrets).toStdString();
+    const QVariantMap login = std::get<TNmSettings>(secrets).value("802-1x");
+    EXPECT_EQ(login.value("identity").toString(), "kunde");
+    EXPECT_EQ(login.value("password").toString(), "geheim");
+}
+
 TEST_F(NetworkManagerLine, SecretsRefusedOnceAreNotGivenAgainAndTheDialFailsWith691) {
     const QString dsl = AddProfile(NmProfile("T-DSL", "pppoe"));
     dialUp_->Dial("T-DSL", "kunde", "Tippfehler");

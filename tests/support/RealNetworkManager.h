@@ -173,6 +173,10 @@ public:
         return count;
     }
     std::string Log() const { return ReadBytes(folder_.Path() / "nm.log"); }
+    // The profile as the daemon keeps it on disk (keyfile).
+    std::string Keyfile(const std::string& profile) const {
+        return ReadBytes(folder_.Path() / "etc/system-connections" / (profile + ".nmconnection"));
+    }
 
     // nmcli on this daemon: its output, or nullopt when it failed.
     std::optional<std::string> Nmcli(std::vector<std::string> arguments) const {
