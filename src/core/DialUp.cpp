@@ -7,6 +7,8 @@ std::string DialErrorText(int code) {
     switch (code) {
     case DialErrorNone:
         return {};
+    case DialErrorNotPermitted:
+        return "Zugriff verweigert: Sie dürfen diese Verbindung nicht wählen.";
     case DialErrorPending:
         return "Der Vorgang ist noch nicht abgeschlossen.";
     case 602:

@@ -14,6 +14,8 @@ namespace kostolux {
 
 inline constexpr int DialErrorNone = 0;
 inline constexpr int DialErrorPending = 600;
+// The system does not let this user dial (access denied).
+inline constexpr int DialErrorNotPermitted = 5;
 
 using TConnectionHandle = std::uint64_t;
 

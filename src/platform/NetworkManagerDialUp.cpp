@@ -43,6 +43,7 @@ constexpr auto PropertiesInterface = "org.freedesktop.DBus.Properties";
 constexpr auto NoSecretsError = "org.freedesktop.NetworkManager.SecretAgent.NoSecrets";
 constexpr auto UserCanceledError = "org.freedesktop.NetworkManager.SecretAgent.UserCanceled";
 constexpr auto AgentRefusedError = "org.freedesktop.NetworkManager.AgentManager.PermissionDenied";
+constexpr auto PermissionDeniedError = "org.freedesktop.NetworkManager.PermissionDenied";
 
 // NetworkManager answers ActivateConnection before the line is dialled; the wait only covers
 // an authorisation prompt of the system's policy agent.
@@ -760,9 +761,12 @@ private:
                              --pendingActivations_;
                              const QDBusPendingReply<QDBusObjectPath> reply = *done;
                              if (reply.isError()) {
-                                 // Refused at once: nothing to report, as with a dial the service
-                                 // refuses.
                                  ForgetSecrets(profilePath, QString(), /*evenIfDialling=*/true);
+                                 // The system's policy (polkit) does not let this user dial: that
+                                 // is told like a failed dial. Other refusals leave no connection,
+                                 // as with a dial the service refuses.
+                                 if (reply.error().name() == QLatin1String(PermissionDeniedError))
+                                     TrackRefusal(name, profilePath);
                                  return;
                              }
                              const QString activePath = reply.value().path();
@@ -781,6 +785,21 @@ private:
                                  tracked_.push_back(std::move(rec));
                              }
                          });
+    }
+
+    // A dial NetworkManager refused: listed with its error until it is hung up.
+    void TrackRefusal(const std::string& name, const QString& profilePath) {
+        TTracked rec;
+        rec.handle = nextHandle_++;
+        rec.path =
+            QStringLiteral("refused:%1").arg(rec.handle); // no activation of NetworkManager's
+        rec.dialUp = true;
+        rec.name = name;
+        rec.profilePath = profilePath;
+        rec.ended = true;
+        rec.state = nm::ActiveDeactivated;
+        rec.errorCode = DialErrorNotPermitted;
+        tracked_.push_back(std::move(rec));
     }
 
     TNmSecretAgent::TAnswer AnswerSecrets(const QString& profilePath, const QString& setting,

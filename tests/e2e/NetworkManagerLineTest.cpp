@@ -208,6 +208,22 @@ TEST_F(NetworkManagerProgram, OurDialFailingAtOnceShowsItsDevicesReasonInTheRedi
     EXPECT_TRUE(rig_->Messages().shown.empty());
 }
 
+TEST_F(NetworkManagerProgram, ADialThePolicyRefusesIsToldInTheBox) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    RefuseActivationsOf(dsl_);
+    rig_->DialItem("T-DSL")->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return !Calls(NmPath, "ActivateConnection").empty(); }));
+    Pump(100);
+    rig_->Tick();
+    EXPECT_EQ(
+        rig_->Messages().Texts(TFakeMessages::TKind::Error),
+        std::vector<std::string>{"Zugriff verweigert: Sie dürfen diese Verbindung nicht wählen."});
+    rig_->Tick(2);
+    ExpectIdle();
+    EXPECT_EQ(rig_->Messages().shown.size(), 1u);
+    EXPECT_TRUE(ActiveConnectionPaths().isEmpty());
+}
+
 TEST_F(NetworkManagerProgram,
        AStoppedNetworkManagerIsToldOnceAndADialSaysSoWithoutAskingThePassword) {
     // No stored password: a dial would ask for it.

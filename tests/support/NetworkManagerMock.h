@@ -227,6 +227,12 @@ public:
     // cannot be brought up: ActivateConnection answers with a new activation on the modem
     // device; a few milliseconds later the device fails with deviceReason and the activation
     // is deactivated ("device disconnected") and gone, before any poll could look at it.
+    // From now on NetworkManager refuses to activate the profile, as it does when the system's
+    // policy (polkit) does not let the caller control the network.
+    void RefuseActivationsOf(const QString& profile) {
+        Mock(NmPath, QStringLiteral("KxRefuseActivations"), {profile}, QString::fromLatin1(Nm));
+    }
+
     void FailActivationsOf(const QString& profile, uint deviceReason) {
         Mock(NmPath, QStringLiteral("KxFailActivations"), {profile, device_, deviceReason},
              QString::fromLatin1(Nm));
@@ -411,6 +417,9 @@ private:
     void TeachActivation() {
         const QString nm = QString::fromLatin1(Nm);
         Mock(NmPath, QStringLiteral("AddMethod"),
+             {nm, QStringLiteral("KxRefuseActivations"), QStringLiteral("s"), QString(),
+              QStringLiteral("self.__dict__.setdefault('kx_refused', set()).add(str(args[0]))\n")});
+        Mock(NmPath, QStringLiteral("AddMethod"),
              {nm, QStringLiteral("KxFailActivations"), QStringLiteral("ssu"), QString(),
               QStringLiteral("self.__dict__.setdefault('kx_failing', {})[str(args[0])] = "
                              "(str(args[1]), int(args[2]))\n")});
@@ -423,6 +432,9 @@ private:
     // mock's module globals, so what they need comes in as default arguments.
     static constexpr const char* FailingActivationCode = R"PY(
 failing = self.__dict__.get('kx_failing', {})
+if str(args[0]) in self.__dict__.get('kx_refused', set()):
+    raise dbus.exceptions.DBusException('Not authorized to control networking.',
+                                        name='org.freedesktop.NetworkManager.PermissionDenied')
 if str(args[0]) not in failing:
     ret = self.activate_connection(self, args[0], args[1], args[2])
 else:
