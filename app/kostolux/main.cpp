@@ -4,6 +4,7 @@
 #include "Resources.h"
 #include "SingleInstance.h"
 #include "Translations.h"
+#include "WindowSystem.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Kostolux Pro: Kein eigener, privater Ordner für die Sperre gegen "
                              "eine zweite Kopie; das Programm läuft ohne sie.\n");
 
+    kostolux::ChooseWindowSystem();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kostolux Pro");
     QApplication::setDesktopFileName("kostolux");

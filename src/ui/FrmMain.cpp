@@ -3,6 +3,7 @@
 
 #include "DesignFonts.h"
 #include "PopupMenu.h"
+#include "WindowSystem.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QToolButton>
+#include <QWindow>
 
 namespace kostolux {
 
@@ -313,6 +315,11 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress: {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::LeftButton) {
+            // Where only the compositor may move windows, it drags the display for us.
+            if (!CanPlaceOwnWindows() && windowHandle()) {
+                windowHandle()->startSystemMove();
+                return true;
+            }
             dragging_ = true;
             dragOrigin_ = me->position().toPoint();
         } else if (me->button() == Qt::RightButton) {

@@ -5,10 +5,14 @@
 #include "FrmOptions.h"
 #include "FrmTarif.h"
 #include "PopupMenu.h"
+#include "WindowSystem.h"
 
 #include <QAction>
 
 namespace kostolux {
+
+TMainControls::TMainControls(TFrmMain& main, TFrmOptions& options)
+    : main_(main), options_(options), placed_(main.pos()) {}
 
 bool TMainControls::Checked(TCtl ctl) const {
     if (main_.PopupMenu().IsMenuCtl(ctl))
@@ -48,11 +52,20 @@ bool TMainControls::Enabled(TCtl ctl) const {
     return options_.Enabled(ctl);
 }
 
-int TMainControls::WindowLeft() const { return main_.x(); }
+// Where the compositor places the display (Wayland), the program never learns the place; the
+// saved one stays as it was rather than turning into 0, 0.
+int TMainControls::WindowLeft() const {
+    return CanPlaceOwnWindows() ? main_.x() : placed_.x();
+}
 
-int TMainControls::WindowTop() const { return main_.y(); }
+int TMainControls::WindowTop() const {
+    return CanPlaceOwnWindows() ? main_.y() : placed_.y();
+}
 
-void TMainControls::SetWindowPos(int left, int top) { main_.move(left, top); }
+void TMainControls::SetWindowPos(int left, int top) {
+    placed_ = QPoint(left, top);
+    main_.move(left, top);
+}
 
 void TMainControls::SetDisplayStayOnTop(bool onTop) { main_.SetStayOnTop(onTop); }
 

@@ -3,6 +3,8 @@
 
 #include "Controls.h"
 
+#include <QPoint>
+
 namespace kostolux {
 
 class TFrmMain;
@@ -13,7 +15,7 @@ class TFrmTarif;
 // overview and the display window's position.
 class TMainControls final : public IControlStore {
 public:
-    TMainControls(TFrmMain& main, TFrmOptions& options) : main_(main), options_(options) {}
+    TMainControls(TFrmMain& main, TFrmOptions& options);
     // The overview reads its inputs through these controls, so it comes second.
     void SetTariffOverview(TFrmTarif& tarif) { tarif_ = &tarif; }
 
@@ -33,6 +35,7 @@ private:
     TFrmMain& main_;
     TFrmOptions& options_;
     TFrmTarif* tarif_ = nullptr;
+    QPoint placed_; // where the program put the display last
 };
 
 } // namespace kostolux

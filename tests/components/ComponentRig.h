@@ -287,6 +287,61 @@ private:
     std::string problem_;
 };
 
+// Weston, a Wayland compositor, headless, with XWayland as in a desktop session: a Wayland
+// socket and an X display beside it. Its runtime folder is its own; clients reach the
+// socket by its full path.
+class TWaylandSession final {
+public:
+    TWaylandSession() {
+        if (FindExecutable("weston").empty() || FindExecutable("Xwayland").empty()) {
+            problem_ = "needs weston and Xwayland (Debian packages weston, xwayland)";
+            return;
+        }
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        fs::permissions(runtime_.Path(), fs::perms::owner_all, fs::perm_options::replace, ec);
+        const fs::path log = runtime_.Path() / "weston.log";
+        if (!process_.Start({"weston", "--backend=headless-backend.so", "--xwayland",
+                             "--socket=wayland-test", "--idle-time=0"},
+                            {{"XDG_RUNTIME_DIR", runtime_.Path().string()},
+                             {"WAYLAND_DISPLAY", std::nullopt},
+                             {"DISPLAY", std::nullopt}},
+                            {}, log)) {
+            problem_ = "weston did not start";
+            return;
+        }
+        // It names the X display once XWayland listens there.
+        const std::string mark = "xserver listening on display ";
+        WaitFor([&] {
+            const std::string text = ReadBytes(log);
+            const auto at = text.find(mark);
+            if (at == std::string::npos)
+                return false;
+            const auto end = text.find_first_of("\r\n", at + mark.size());
+            if (end == std::string::npos)
+                return false;
+            display_ = text.substr(at + mark.size(), end - at - mark.size());
+            return true;
+        });
+        socket_ = (runtime_.Path() / "wayland-test").string();
+        if (display_.empty() || !fs::exists(socket_, ec))
+            problem_ = "weston did not offer Wayland and X11: " + ReadBytes(log);
+    }
+
+    // Empty when it runs; else why not.
+    const std::string& Problem() const { return problem_; }
+    // For WAYLAND_DISPLAY and DISPLAY.
+    const std::string& Socket() const { return socket_; }
+    const std::string& DisplayName() const { return display_; }
+
+private:
+    TTempFolder runtime_;
+    TChildProcess process_;
+    std::string socket_;
+    std::string display_;
+    std::string problem_;
+};
+
 // Presses and clicks as a user would, through the XTEST extension of the screen.
 inline bool XdoTool(const std::string& display, std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "xdotool");
@@ -391,9 +446,16 @@ private:
     // has put into frames of its own.
     static std::vector<TWindow> ClientWindows(const TX11& x) {
         std::vector<TWindow> windows = x.TopLevels();
-        for (const TWindow w : x.Stacking())
+        const auto add = [&](TWindow w) {
             if (std::find(windows.begin(), windows.end(), w) == windows.end())
                 windows.push_back(w);
+        };
+        for (const TWindow w : x.Stacking())
+            add(w);
+        // Window managers that list nothing (weston's) still frame: one level down.
+        for (const TWindow top : x.TopLevels())
+            for (const TWindow w : x.Children(top))
+                add(w);
         return windows;
     }
 
