@@ -287,13 +287,18 @@ private:
     std::string problem_;
 };
 
-// Weston, a Wayland compositor, headless, with XWayland as in a desktop session: a Wayland
-// socket and an X display beside it. Its runtime folder is its own; clients reach the
-// socket by its full path.
+// Weston, a Wayland compositor. Headless with XWayland, it is a desktop session: a Wayland
+// socket and an X display beside it. Given an X screen instead, it runs as an 800 x 600
+// window there, without panel, on a plain background (BackgroundColour): the pointer and the
+// keyboard of that screen are its seat, so xdotool's events reach its clients as a user's.
+// Its runtime folder is its own; clients reach the socket by its full path.
 class TWaylandSession final {
 public:
-    TWaylandSession() {
-        if (FindExecutable("weston").empty() || FindExecutable("Xwayland").empty()) {
+    static constexpr unsigned long BackgroundColour = 0x204060;
+
+    explicit TWaylandSession(const std::string& outerDisplay = {}) {
+        const bool headless = outerDisplay.empty();
+        if (FindExecutable("weston").empty() || (headless && FindExecutable("Xwayland").empty())) {
             problem_ = "needs weston and Xwayland (Debian packages weston, xwayland)";
             return;
         }
@@ -301,13 +306,29 @@ public:
         std::error_code ec;
         fs::permissions(runtime_.Path(), fs::perms::owner_all, fs::perm_options::replace, ec);
         const fs::path log = runtime_.Path() / "weston.log";
-        if (!process_.Start({"weston", "--backend=headless-backend.so", "--xwayland",
-                             "--socket=wayland-test", "--idle-time=0"},
-                            {{"XDG_RUNTIME_DIR", runtime_.Path().string()},
-                             {"WAYLAND_DISPLAY", std::nullopt},
-                             {"DISPLAY", std::nullopt}},
-                            {}, log)) {
+        const fs::path config = runtime_.Path() / "weston.ini";
+        WriteBytes(config, "[core]\nidle-time=0\n[shell]\npanel-position=none\nlocking=false\n"
+                           "animation=none\nstartup-animation=none\nbackground-color=0xff204060\n");
+        std::vector<std::string> argv{"weston", "--socket=wayland-test",
+                                      "--config=" + config.string()};
+        if (headless) {
+            argv.insert(argv.end(), {"--backend=headless-backend.so", "--xwayland"});
+        } else {
+            argv.insert(argv.end(), {"--backend=x11-backend.so", "--width=800", "--height=600"});
+        }
+        if (!process_.Start(
+                argv,
+                {{"XDG_RUNTIME_DIR", runtime_.Path().string()},
+                 {"WAYLAND_DISPLAY", std::nullopt},
+                 {"DISPLAY", headless ? std::nullopt : std::optional<std::string>(outerDisplay)}},
+                {}, log)) {
             problem_ = "weston did not start";
+            return;
+        }
+        socket_ = (runtime_.Path() / "wayland-test").string();
+        if (!headless) {
+            if (!WaitFor([&] { return fs::exists(socket_, ec); }))
+                problem_ = "weston did not offer Wayland: " + ReadBytes(log);
             return;
         }
         // It names the X display once XWayland listens there.
@@ -323,14 +344,13 @@ public:
             display_ = text.substr(at + mark.size(), end - at - mark.size());
             return true;
         });
-        socket_ = (runtime_.Path() / "wayland-test").string();
         if (display_.empty() || !fs::exists(socket_, ec))
             problem_ = "weston did not offer Wayland and X11: " + ReadBytes(log);
     }
 
     // Empty when it runs; else why not.
     const std::string& Problem() const { return problem_; }
-    // For WAYLAND_DISPLAY and DISPLAY.
+    // For WAYLAND_DISPLAY and, headless, DISPLAY.
     const std::string& Socket() const { return socket_; }
     const std::string& DisplayName() const { return display_; }
 
