@@ -6,6 +6,7 @@
 #include "TempFolder.h"
 #include "XvfbServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -275,6 +277,108 @@ INSTANTIATE_TEST_SUITE_P(
                       TOddLineCase{"entries_fifo", "entries", TOddFile::Fifo},
                       TOddLineCase{"entries_dev_zero", "entries", TOddFile::DevZero}),
     [](const auto& info) { return std::string(info.param.what); });
+
+} // namespace
+} // namespace kostolux::test
+
+namespace kostolux::test {
+namespace {
+
+std::string Shell(const std::string& command) {
+    std::string output;
+    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            output += buffer;
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+// A log that is a FIFO, alone or with a crash marker beside it: the program shows its
+// messages instead of freezing in the open, goes on once they are answered, and ends in order.
+struct TFifoLogCase {
+    const char* what;
+    bool marker; // a crash marker waits at the start
+    int boxes;   // the message boxes to answer
+};
+
+void PrintTo(const TFifoLogCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class RealProgramFifoLog : public RealProgramRig,
+                           public ::testing::WithParamInterface<TFifoLogCase> {
+protected:
+    void SetUp() override {
+        if (Shell("command -v xdotool").find("xdotool") == std::string::npos)
+            GTEST_SKIP() << "xdotool is not installed";
+        Prepare(true);
+    }
+    // The visible windows titled exactly "Kostolux Pro": the display and the message boxes.
+    std::vector<std::string> Windows() const {
+        std::istringstream ids(Shell("DISPLAY=" + xvfb_->DisplayName() +
+                                     " xdotool search --onlyvisible --name '^Kostolux Pro$' "
+                                     "2>/dev/null"));
+        std::vector<std::string> found;
+        for (std::string id; ids >> id;)
+            found.push_back(id);
+        return found;
+    }
+};
+
+TEST_P(RealProgramFifoLog, ShowsItsMessagesAndEndsCleanlyOnSigterm) {
+    const TFifoLogCase& c = GetParam();
+    ASSERT_EQ(::mkfifo(File("kostolux.LOG").c_str(), 0600), 0);
+    if (c.marker)
+        WriteBytes(File("kostolux.ERR"), "22:05:43 00:04:30 C M   2   0,24 Demo\r\n");
+    Launch();
+    // With a marker the boxes come during the start, before the display shows.
+    std::vector<std::string> display;
+    if (!c.marker) {
+        ASSERT_TRUE(Eventually([&] { return !(display = Windows()).empty(); }, 20000))
+            << "the display did not show: " << Errors();
+        // The first count writes the marker, then fails to append its head.
+        WriteConnections("Demo\tconnected\t0\n");
+    }
+    const auto newWindow = [&]() -> std::optional<std::string> {
+        for (const std::string& id : Windows())
+            if (std::find(display.begin(), display.end(), id) == display.end())
+                return id;
+        return std::nullopt;
+    };
+    for (int box = 0; box < c.boxes; ++box) {
+        std::optional<std::string> shown;
+        ASSERT_TRUE(Eventually([&] { return (shown = newWindow()).has_value(); }, 15000))
+            << "box " << box + 1 << " did not show: the program hangs? " << Errors();
+        Shell("DISPLAY=" + xvfb_->DisplayName() + " xdotool windowfocus --sync " + *shown +
+              " key Return");
+        ASSERT_TRUE(Eventually(
+            [&] {
+                const std::vector<std::string> now = Windows();
+                return std::find(now.begin(), now.end(), *shown) == now.end();
+            },
+            5000))
+            << "box " << box + 1 << " did not close";
+    }
+    WriteConnections("");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    ASSERT_TRUE(Running()) << Errors();
+
+    ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+    const std::optional<int> status = WaitForExit(10000);
+    ASSERT_TRUE(status.has_value()) << "still running after SIGTERM";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << ": " << Errors();
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << Errors();
+    EXPECT_EQ(KindOf(File("kostolux.LOG")), "fifo");
+    // The marker stays for a start with a usable log.
+    EXPECT_TRUE(fs::exists(File("kostolux.ERR")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RealProgramFifoLog,
+                         ::testing::Values(TFifoLogCase{"first_count", false, 1},
+                                           TFifoLogCase{"marker_at_start", true, 2}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace
 } // namespace kostolux::test
