@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An INI file as found on disk: the reader, and a write and an erase on top of it.
-#include "Cp1252.h"
 #include "FuzzSupport.h"
 #include "IniFile.h"
 
@@ -15,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool SameName(const std::string& a, const std::string& b) {
-    return Cp1252EqualsNoCase(a, b);
+    return IniNamesEqual(a, b);
 }
 
 // A value the reader gives back byte for byte: no blanks to trim, no quotes to strip.

@@ -39,7 +39,7 @@ bool UsableSectionName(std::string_view name) {
     if (trimmed.empty() || trimmed.find_first_of("\r\n") != std::string_view::npos)
         return false;
     for (std::string_view own : OwnSections)
-        if (Cp1252EqualsNoCase(trimmed, own))
+        if (IniNamesEqual(trimmed, own))
             return false;
     return true;
 }
@@ -110,11 +110,11 @@ std::optional<TProfileFacts> TEntryList::FindProfileFacts(const std::string& ent
 }
 
 std::optional<std::string> TEntryList::SectionName(int index) const {
-    std::string section = Utf8ToCp1252(At(index).name);
+    const std::string& section = At(index).name;
     if (!UsableSectionName(section))
         return std::nullopt;
     for (int earlier = 0; earlier < index; ++earlier)
-        if (Cp1252EqualsNoCase(TrimIni(Utf8ToCp1252(At(earlier).name)), TrimIni(section)))
+        if (IniNamesEqual(At(earlier).name, section))
             return std::nullopt;
     return section;
 }
@@ -129,14 +129,13 @@ void TEntryList::LoadProfiles(const TIniFile& ini) {
         }
         std::vector<std::string> lines;
         for (int n = 0;; ++n) {
-            const std::string fallback =
-                n < ProfileFixedFields
-                    ? Utf8ToCp1252(ProfileFieldDefault(static_cast<TProfileField>(n)))
-                    : std::string(ProfileListEnd);
+            const std::string fallback = n < ProfileFixedFields
+                                             ? ProfileFieldDefault(static_cast<TProfileField>(n))
+                                             : std::string(ProfileListEnd);
             std::string value = ini.ReadString(*section, std::to_string(n), fallback);
             if (n >= ProfileFixedFields && value == ProfileListEnd)
                 break;
-            lines.push_back(Cp1252ToUtf8(value));
+            lines.push_back(std::move(value));
         }
         profile = TConnectionProfile::FromLines(std::move(lines));
     }
@@ -153,8 +152,7 @@ bool TEntryList::SaveProfiles(TIniFile& ini) {
             return false;
         const std::vector<std::string>& lines = profile.Lines();
         for (std::size_t n = 0; n < lines.size(); ++n)
-            if (!ini.WriteString(*section, std::to_string(n),
-                                 IniStorableValue(Utf8ToCp1252(lines[n]))))
+            if (!ini.WriteString(*section, std::to_string(n), IniStorableValue(lines[n])))
                 return false;
     }
     return true;

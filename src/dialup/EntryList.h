@@ -4,13 +4,13 @@
 // The dial-up entries listed at start-up, each with its connection profile, and their
 // sections of the INI file.
 //
-// An entry's section is named like the entry (in Windows-1252). An entry has no section of
-// its own, keeps the defaults and is never written when that name
+// An entry's section is named like the entry. An entry has no section of its own, keeps the
+// defaults and is never written when that name
 // - is one of the program's own sections ("Fenster", "Konfiguration", "CityPlus",
 //   "TOnline", "History"): sharing it would read settings as a profile, and the erase
 //   before writing would wipe them;
-// - was taken by an earlier entry (the names differ in case only, or only in characters
-//   Windows-1252 lacks): both would share one section, and FindProfile finds the first;
+// - was taken by an earlier entry (the names differ in case or surrounding blanks only):
+//   both would share one section;
 // - cannot be a section name (empty, or holding a line break).
 
 #include "ConnectionProfile.h"
@@ -54,8 +54,7 @@ public:
 
     TConnectionProfile& Profile(int index) { return At(index).profile; }
     const TConnectionProfile& Profile(int index) const { return At(index).profile; }
-    // The section holding the entry's profile, in the file's code page; nullopt when the
-    // entry has none (see above).
+    // The section holding the entry's profile; nullopt when the entry has none (see above).
     std::optional<std::string> SectionName(int index) const;
 
     // Every profile read anew; entries without a section of their own get the defaults.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NameHistory.h"
 
-#include "Cp1252.h"
 #include "IniFile.h"
+#include "Utf8Text.h"
 
 #include <algorithm>
 
@@ -15,11 +15,9 @@ constexpr const char* Section = "History";
 } // namespace
 
 std::vector<std::string> WithNameOnTop(std::vector<std::string> names, const std::string& name) {
-    const std::string wanted = Utf8ToCp1252(name);
+    const std::string wanted = Utf8FoldCase(name);
     names.erase(std::remove_if(names.begin(), names.end(),
-                               [&](const std::string& n) {
-                                   return Cp1252EqualsNoCase(Utf8ToCp1252(n), wanted);
-                               }),
+                               [&](const std::string& n) { return Utf8FoldCase(n) == wanted; }),
                 names.end());
     names.insert(names.begin(), name);
     if (names.size() > TNameHistory::MaxNames)
@@ -30,19 +28,23 @@ std::vector<std::string> WithNameOnTop(std::vector<std::string> names, const std
 std::vector<std::string> TNameHistory::Read() const {
     std::vector<std::string> names;
     for (const auto& [key, value] : TIniFile(iniFile_).ReadSectionValues(Section))
-        names.push_back(Cp1252ToUtf8(value));
+        names.push_back(value);
     return names;
 }
 
 bool TNameHistory::Remember(const std::string& name) const {
-    const std::vector<std::string> names = WithNameOnTop(Read(), name);
-    TIniFile ini(iniFile_);
+    // One read and one write of the file for the whole list.
+    TIniFile ini(iniFile_, TIniFile::TAccess::Once);
+    std::vector<std::string> names;
+    for (const auto& [key, value] : ini.ReadSectionValues(Section))
+        names.push_back(value);
+    names = WithNameOnTop(std::move(names), name);
     if (!ini.EraseSection(Section))
         return false;
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (!ini.WriteString(Section, std::to_string(i), Utf8ToCp1252(names[i])))
+        if (!ini.WriteString(Section, std::to_string(i), names[i]))
             return false;
-    return true;
+    return ini.Commit();
 }
 
 } // namespace kostolux

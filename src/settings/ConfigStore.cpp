@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConfigStore.h"
 
-#include "Cp1252.h"
 #include "Tariff.h"
 
 #include <array>
@@ -90,7 +89,7 @@ bool IsIniBlank(char c) {
 // in quotes) is written inside one more pair of double quotes, so that it reads back as it
 // was; the Windows functions read that form the same way.
 std::string IniValue(std::string_view utf8) {
-    std::string value = Utf8ToCp1252(utf8);
+    std::string value(utf8);
     for (char& c : value) {
         if (c == '\r' || c == '\n')
             c = ' ';
@@ -104,10 +103,10 @@ std::string IniValue(std::string_view utf8) {
 
 std::string ReadText(const TIniFile& ini, std::string_view section, std::string_view key,
                      std::string_view defaultUtf8) {
-    return Cp1252ToUtf8(ini.ReadString(section, key, Utf8ToCp1252(defaultUtf8)));
+    return ini.ReadString(section, key, defaultUtf8);
 }
 
-// Writes key after key until one fails; the keys behind it are left alone.
+// Writes key after key into the file's copy in memory; a refused name stops the rest.
 class TKeyWriter final {
 public:
     explicit TKeyWriter(TIniFile& ini) : ini_(ini) {}
@@ -154,7 +153,8 @@ void TConfigStore::SetProfileHooks(std::function<void(TIniFile&)> load,
 }
 
 bool TConfigStore::Load(bool full) {
-    TIniFile ini(arguments_.IniFileName);
+    // One read of the file for all keys: a large file costs its size once, not per key.
+    TIniFile ini(arguments_.IniFileName, TIniFile::TAccess::Once);
     if (full)
         LoadStartUpOnly(ini);
     if (!LoadDialog(ini))
@@ -272,7 +272,9 @@ bool TConfigStore::LoadDialog(TIniFile& ini) {
 }
 
 bool TConfigStore::Save() {
-    TIniFile ini(arguments_.IniFileName);
+    // Every key into the file's copy, then one write. A file that cannot be written stays as
+    // it was, as it would from its first key on when written key by key.
+    TIniFile ini(arguments_.IniFileName, TIniFile::TAccess::Once);
     TKeyWriter w(ini);
     const IControlStore& c = controls_;
 
@@ -347,9 +349,11 @@ bool TConfigStore::Save() {
     w.Integer(SecConfig, "DarstArt", c.ItemIndex(TCtl::RadDarstellung));
     w.Integer(SecConfig, "Ver", IniFileVersion);
 
-    if (!w.Ok())
+    // A refused key stops the save there; the keys before it still reach the file.
+    const bool ok = ini.Commit() && w.Ok();
+    if (!ok)
         messages_.Error(IniWriteErrorText);
-    return w.Ok();
+    return ok;
 }
 
 } // namespace kostolux

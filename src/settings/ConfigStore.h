@@ -3,7 +3,7 @@
 
 // The INI file of the program's settings and billing-period counters. The settings live in
 // the controls during a run; Load copies the file into them, Save copies them into the
-// file, key by key.
+// file (each reads the file once; a save writes it once).
 
 #include "ChargeCounter.h"
 #include "CommandLine.h"
@@ -36,8 +36,9 @@ public:
     // otherwise only what the options dialog holds (its Cancel). False after "Fehler beim
     // Lesen der Inidatei!" has been shown: the caller ends the program without saving.
     bool Load(bool full);
-    // False after "Fehler beim Schreiben der Inidatei!" has been shown (once); the keys
-    // behind the failing one are not written.
+    // False after "Fehler beim Schreiben der Inidatei!" has been shown (once): the file could
+    // not be written and is left as it was, or a key was refused and the keys behind it are
+    // not written.
     bool Save();
 
     // The per-entry profile sections, read at the end of every load and rewritten before

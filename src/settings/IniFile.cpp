@@ -3,7 +3,9 @@
 
 #include "Cp1252.h"
 #include "FileIo.h"
+#include "Utf8Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -11,17 +13,19 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <fcntl.h>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace kostolux {
 
-namespace {
+namespace ini_detail {
 
 namespace fs = std::filesystem;
 
@@ -46,121 +50,6 @@ std::string_view StripQuotes(std::string_view s) {
     return s;
 }
 
-std::string CutValue(std::string_view s) {
-    return std::string(s.substr(0, IniMaxValueLength));
-}
-
-enum class TLineKind { Other, Section, Key };
-
-// Positions are byte offsets into the file. Only LF ends a line (a CR before it belongs to
-// the line end); a lone CR is an ordinary byte of the line.
-struct TLine final {
-    std::size_t begin = 0;
-    std::size_t textEnd = 0; // before the line end
-    std::size_t end = 0;     // behind the line end
-    TLineKind kind = TLineKind::Other;
-    std::string_view name;      // section or key, trimmed
-    std::size_t valueBegin = 0; // key lines: where a new value goes
-};
-
-struct TSection final {
-    std::string_view name;
-    std::size_t header = 0; // line index of "[name]"
-    std::size_t end = 0;    // line index behind the section
-    std::optional<std::size_t> lastKey;
-};
-
-TLine ParseLine(std::string_view bytes, std::size_t begin) {
-    TLine line;
-    line.begin = begin;
-    const std::size_t lf = bytes.find('\n', begin);
-    if (lf == std::string_view::npos) {
-        line.end = line.textEnd = bytes.size();
-    } else {
-        line.end = lf + 1;
-        line.textEnd = (lf > begin && bytes[lf - 1] == '\r') ? lf - 1 : lf;
-    }
-    const std::string_view text = Trim(bytes.substr(begin, line.textEnd - begin));
-    if (text.empty() || text.front() == ';')
-        return line;
-    if (text.front() == '[') {
-        const std::size_t close = text.rfind(']');
-        if (close != std::string_view::npos) {
-            line.kind = TLineKind::Section;
-            line.name = Trim(text.substr(1, close - 1));
-            return line;
-        }
-    }
-    const std::size_t eq = text.find('=');
-    if (eq == std::string_view::npos)
-        return line;
-    line.kind = TLineKind::Key;
-    line.name = Trim(text.substr(0, eq));
-    // A replaced value keeps the blanks the line had after "=".
-    const std::size_t afterEq = static_cast<std::size_t>(text.data() - bytes.data()) + eq + 1;
-    std::size_t value = afterEq;
-    while (value < line.textEnd && IsBlank(bytes[value]))
-        ++value;
-    line.valueBegin = value < line.textEnd ? value : afterEq;
-    return line;
-}
-
-// A view of a file's bytes as lines and sections; it must not outlive the bytes.
-class TIniText final {
-public:
-    explicit TIniText(std::string_view bytes) : bytes_(bytes) {
-        for (std::size_t pos = 0; pos < bytes.size();) {
-            lines_.push_back(ParseLine(bytes, pos));
-            pos = lines_.back().end;
-        }
-        for (std::size_t i = 0; i < lines_.size(); ++i) {
-            const TLine& line = lines_[i];
-            if (line.kind == TLineKind::Section) {
-                if (!sections_.empty())
-                    sections_.back().end = i;
-                sections_.push_back(TSection{line.name, i, lines_.size(), std::nullopt});
-            } else if (line.kind == TLineKind::Key && !sections_.empty()) {
-                sections_.back().lastKey = i;
-            }
-        }
-    }
-
-    std::string_view Bytes() const { return bytes_; }
-    const std::vector<TLine>& Lines() const { return lines_; }
-    const std::vector<TSection>& Sections() const { return sections_; }
-
-    const TSection* FindSection(std::string_view name) const {
-        name = Trim(name);
-        for (const TSection& section : sections_) {
-            if (Cp1252EqualsNoCase(section.name, name))
-                return &section;
-        }
-        return nullptr;
-    }
-
-    const TLine* FindKey(const TSection& section, std::string_view key) const {
-        key = Trim(key);
-        if (key.empty())
-            return nullptr;
-        for (std::size_t i = section.header + 1; i < section.end; ++i) {
-            const TLine& line = lines_[i];
-            if (line.kind == TLineKind::Key && Cp1252EqualsNoCase(line.name, key))
-                return &line;
-        }
-        return nullptr;
-    }
-
-    std::string Value(const TLine& line) const {
-        const std::string_view raw = bytes_.substr(line.valueBegin, line.textEnd - line.valueBegin);
-        return CutValue(StripQuotes(Trim(raw)));
-    }
-
-private:
-    std::string_view bytes_;
-    std::vector<TLine> lines_;
-    std::vector<TSection> sections_;
-};
-
 bool HasLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
@@ -180,60 +69,6 @@ std::string WithoutLineBreaks(std::string_view value) {
         if (c == '\r' || c == '\n')
             c = ' ';
     }
-    return out;
-}
-
-std::string KeyLine(std::string_view key, std::string_view value) {
-    std::string line;
-    line.reserve(key.size() + value.size() + 3);
-    line.append(key).append("=").append(value).append(LineEnd);
-    return line;
-}
-
-// The section and key are trimmed and valid, the value free of line breaks.
-std::string WithValue(std::string_view bytes, std::string_view sectionName, std::string_view key,
-                      std::string_view value) {
-    const TIniText ini(bytes);
-    const TSection* section = ini.FindSection(sectionName);
-    std::string out;
-    if (section == nullptr) {
-        out.reserve(bytes.size() + sectionName.size() + key.size() + value.size() + 10);
-        out.append(bytes);
-        if (!out.empty() && out.back() != '\n')
-            out.append(LineEnd);
-        out.append("[").append(sectionName).append("]").append(LineEnd);
-        out.append(KeyLine(key, value));
-        return out;
-    }
-    if (const TLine* line = ini.FindKey(*section, key)) {
-        out.reserve(bytes.size() + value.size());
-        out.append(bytes.substr(0, line->valueBegin));
-        out.append(value);
-        out.append(bytes.substr(line->textEnd));
-        return out;
-    }
-    const TLine& after = ini.Lines()[section->lastKey.value_or(section->header)];
-    out.reserve(bytes.size() + key.size() + value.size() + 5);
-    out.append(bytes.substr(0, after.end));
-    if (after.textEnd == after.end) // the file's last line, without a line end
-        out.append(LineEnd);
-    out.append(KeyLine(key, value));
-    out.append(bytes.substr(after.end));
-    return out;
-}
-
-std::string WithoutSection(std::string_view bytes, std::string_view sectionName) {
-    const TIniText ini(bytes);
-    sectionName = Trim(sectionName);
-    std::string out;
-    std::size_t kept = 0;
-    for (const TSection& section : ini.Sections()) {
-        if (!Cp1252EqualsNoCase(section.name, sectionName))
-            continue;
-        out.append(bytes.substr(kept, ini.Lines()[section.header].begin - kept));
-        kept = section.end < ini.Lines().size() ? ini.Lines()[section.end].begin : bytes.size();
-    }
-    out.append(bytes.substr(kept));
     return out;
 }
 
@@ -277,6 +112,7 @@ TFileContent ReadFileBytes(const fs::path& path) {
     }
     if (::fstat(fd.Get(), &content.info) != 0 || !S_ISREG(content.info.st_mode))
         return content;
+    content.bytes.reserve(static_cast<std::size_t>(content.info.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
@@ -339,33 +175,393 @@ bool ReplaceFile(const fs::path& target, std::string_view bytes, const struct st
     return true;
 }
 
-// Reads the file, lets edit make the new bytes and writes them when they differ.
-template <class TEdit> bool RewriteFile(const fs::path& fileName, TEdit edit) {
-    const std::optional<fs::path> target = ResolveSymlinks(fileName);
-    if (!target)
-        return false;
-    const TFileContent current = ReadFileBytes(*target);
-    if (current.state == TFileState::Failed)
-        return false;
-    const bool exists = current.state == TFileState::Read;
-    // Also an unchanged write fails on a read-only file, as every save there has to.
-    if (exists && !IsWritableFile(*target, current.info))
-        return false;
-    const std::string updated = edit(std::string_view(current.bytes));
-    if (updated == current.bytes && (exists || updated.empty()))
+// The file in memory -------------------------------------------------------------------
+
+constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
+
+// How the file's text is stored. Windows-1252 is what older versions wrote and what every
+// file is written in while its text fits; a byte-order mark, or text that is well-formed
+// UTF-8 beyond ASCII (as a text editor writes it), makes it UTF-8.
+enum class TEncoding { Cp1252, Utf8WithBom, Utf8 };
+
+TEncoding DetectEncoding(std::string_view bytes) {
+    if (bytes.starts_with(Utf8Bom))
+        return TEncoding::Utf8WithBom;
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    // Plain ASCII reads the same both ways; it stays Windows-1252 until text needs more.
+    return !ascii && IsValidUtf8(bytes) ? TEncoding::Utf8 : TEncoding::Cp1252;
+}
+
+enum class TLineKind { Other, Section, Key };
+
+// One line of the file; positions are offsets into `text`, which runs to behind the line
+// end. Only LF ends a line (a CR before it belongs to the line end); a lone CR is an
+// ordinary byte of the line.
+struct TLine final {
+    std::string_view text;
+    std::size_t textEnd = 0; // before the line end
+    TLineKind kind = TLineKind::Other;
+    std::string_view name;      // section or key, trimmed
+    std::size_t valueBegin = 0; // key lines: where a new value goes
+    bool erased = false;
+};
+
+TLine ParseLine(std::string_view text) {
+    TLine line;
+    line.text = text;
+    const std::size_t lf = text.find('\n');
+    if (lf == std::string_view::npos)
+        line.textEnd = text.size();
+    else
+        line.textEnd = (lf > 0 && text[lf - 1] == '\r') ? lf - 1 : lf;
+    const std::string_view trimmed = Trim(text.substr(0, line.textEnd));
+    if (trimmed.empty() || trimmed.front() == ';')
+        return line;
+    if (trimmed.front() == '[') {
+        const std::size_t close = trimmed.rfind(']');
+        if (close != std::string_view::npos) {
+            line.kind = TLineKind::Section;
+            line.name = Trim(trimmed.substr(1, close - 1));
+            return line;
+        }
+    }
+    const std::size_t eq = trimmed.find('=');
+    if (eq == std::string_view::npos)
+        return line;
+    line.kind = TLineKind::Key;
+    line.name = Trim(trimmed.substr(0, eq));
+    // A replaced value keeps the blanks the line had after "=".
+    const std::size_t afterEq = static_cast<std::size_t>(trimmed.data() - text.data()) + eq + 1;
+    std::size_t value = afterEq;
+    while (value < line.textEnd && IsBlank(text[value]))
+        ++value;
+    line.valueBegin = value < line.textEnd ? value : afterEq;
+    return line;
+}
+
+struct TSection final {
+    std::size_t header = 0;    // line index of "[name]"
+    std::size_t firstLine = 0; // the lines read from the file: [firstLine, endLine)
+    std::size_t endLine = 0;
+    std::size_t anchor = 0;         // new keys go behind this line (the last key line)
+    std::vector<std::size_t> added; // key lines added, in order
+    bool erased = false;
+    // Folded key -> first line of it; made at the first look-up, so that a file is indexed
+    // only where it is asked.
+    mutable std::unordered_map<std::string, std::size_t> keys;
+    mutable bool indexed = false;
+};
+
+// Section and key names are compared in one spelling per encoding; a name the file's
+// encoding cannot hold is in no file of that encoding.
+class TIniImage final {
+public:
+    TIniImage(std::string bytes, TEncoding encoding) { Parse(std::move(bytes), encoding); }
+
+    TEncoding Encoding() const { return encoding_; }
+    // Something differs from the bytes read.
+    bool Changed() const { return changed_; }
+    void Saved() { changed_ = false; }
+    bool IsUtf8() const { return encoding_ != TEncoding::Cp1252; }
+
+    // UTF-8 from the API to the file's bytes; nullopt when the file's encoding lacks it.
+    std::optional<std::string> ToFile(std::string_view utf8) const {
+        if (IsUtf8())
+            return std::string(utf8);
+        return Utf8ToCp1252Exactly(utf8);
+    }
+    std::string FromFile(std::string_view bytes) const {
+        return IsUtf8() ? std::string(bytes) : Cp1252ToUtf8(bytes);
+    }
+    std::string Folded(std::string_view fileName) const {
+        if (IsUtf8())
+            return Utf8FoldCase(fileName);
+        std::string out(fileName);
+        for (char& c : out)
+            c = Cp1252ToLower(c);
+        return out;
+    }
+
+    // Names in the file's bytes, trimmed.
+    const TSection* FindSection(std::string_view name) const {
+        const auto found = sectionsByName_.find(Folded(name));
+        return found == sectionsByName_.end() ? nullptr : &sections_[found->second.front()];
+    }
+    TSection* FindSection(std::string_view name) {
+        return const_cast<TSection*>(std::as_const(*this).FindSection(name));
+    }
+
+    const TLine* FindKey(const TSection& section, std::string_view key) const {
+        if (key.empty())
+            return nullptr;
+        if (!section.indexed) {
+            section.indexed = true;
+            for (std::size_t i = section.firstLine; i < section.endLine; ++i)
+                IndexKey(section, i);
+            for (const std::size_t i : section.added)
+                IndexKey(section, i);
+        }
+        const auto found = section.keys.find(Folded(key));
+        return found == section.keys.end() ? nullptr : &lines_[found->second];
+    }
+
+    // The value as the reader gives it, in the file's bytes.
+    std::string_view RawValue(const TLine& line) const {
+        return StripQuotes(Trim(line.text.substr(line.valueBegin, line.textEnd - line.valueBegin)));
+    }
+
+    const std::vector<TSection>& Sections() const { return sections_; }
+    const TLine& Line(std::size_t i) const { return lines_[i]; }
+
+    // The section's key lines in file order, added ones last.
+    template <class TVisit> void ForEachKeyLine(const TSection& section, TVisit visit) const {
+        for (std::size_t i = section.firstLine; i < section.endLine; ++i)
+            if (!lines_[i].erased && lines_[i].kind == TLineKind::Key)
+                visit(lines_[i]);
+        for (const std::size_t i : section.added)
+            visit(lines_[i]);
+    }
+
+    // All in the file's bytes; the names trimmed and valid, the value without line breaks.
+    void SetValue(std::string_view sectionName, std::string_view key, std::string_view value) {
+        TSection* section = FindSection(sectionName);
+        if (section == nullptr)
+            section = &AddSection(sectionName);
+        if (const TLine* found = FindKey(*section, key)) {
+            TLine& line = lines_[static_cast<std::size_t>(found - lines_.data())];
+            std::string text(line.text.substr(0, line.valueBegin));
+            text.append(value).append(line.text.substr(line.textEnd));
+            if (text == line.text)
+                return;
+            changed_ = true;
+            line = ParseLine(Store(std::move(text)));
+            return;
+        }
+        changed_ = true;
+        std::string& text = Store(std::string(key));
+        text.append("=").append(value).append(LineEnd);
+        const std::size_t index = AddLine(text);
+        after_[section->anchor].push_back(index);
+        section->added.push_back(index);
+        if (section->indexed)
+            IndexKey(*section, index);
+    }
+
+    void EraseSection(std::string_view name) {
+        const auto found = sectionsByName_.find(Folded(name));
+        if (found == sectionsByName_.end())
+            return;
+        changed_ = true;
+        for (const std::size_t s : found->second) {
+            TSection& section = sections_[s];
+            section.erased = true;
+            lines_[section.header].erased = true;
+            for (std::size_t i = section.firstLine; i < section.endLine; ++i)
+                lines_[i].erased = true;
+            for (const std::size_t i : section.added)
+                lines_[i].erased = true;
+        }
+        sectionsByName_.erase(found);
+    }
+
+    std::string Bytes() const {
+        std::string out;
+        out.reserve(originalSize_ + addedSize_ + Utf8Bom.size());
+        if (encoding_ == TEncoding::Utf8WithBom)
+            out.append(Utf8Bom);
+        for (std::size_t i = 0; i < originalLines_; ++i)
+            Emit(out, i);
+        for (const std::size_t i : atEnd_) {
+            if (!out.empty() && out.back() != '\n')
+                out.append(LineEnd);
+            Emit(out, i);
+        }
+        return out;
+    }
+
+    // From Windows-1252 to UTF-8 with a byte-order mark, so that any text fits.
+    void ConvertToUtf8() {
+        if (IsUtf8())
+            return;
+        const std::string bytes = Cp1252ToUtf8(Bytes());
+        Parse(std::string(Utf8Bom) + bytes, TEncoding::Utf8WithBom);
+        changed_ = true;
+    }
+
+private:
+    void Parse(std::string bytes, TEncoding encoding) {
+        encoding_ = encoding;
+        storage_.clear();
+        lines_.clear();
+        sections_.clear();
+        sectionsByName_.clear();
+        atEnd_.clear();
+        after_.clear();
+        addedSize_ = 0;
+        const std::string& all = storage_.emplace_back(std::move(bytes));
+        std::string_view text(all);
+        if (encoding == TEncoding::Utf8WithBom)
+            text.remove_prefix(Utf8Bom.size());
+        originalSize_ = text.size();
+        lines_.reserve(text.size() / 32 + 16);
+        for (std::size_t pos = 0; pos < text.size();) {
+            const std::size_t lf = text.find('\n', pos);
+            const std::size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
+            lines_.push_back(ParseLine(text.substr(pos, end - pos)));
+            pos = end;
+        }
+        originalLines_ = lines_.size();
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            const TLine& line = lines_[i];
+            if (line.kind == TLineKind::Section) {
+                if (!sections_.empty())
+                    sections_.back().endLine = i;
+                TSection section;
+                section.header = section.anchor = i;
+                section.firstLine = section.endLine = i + 1;
+                sections_.push_back(std::move(section));
+                sectionsByName_[Folded(line.name)].push_back(sections_.size() - 1);
+            } else if (line.kind == TLineKind::Key && !sections_.empty()) {
+                sections_.back().anchor = i;
+            }
+        }
+        if (!sections_.empty())
+            sections_.back().endLine = lines_.size();
+    }
+
+    std::string& Store(std::string text) { return storage_.emplace_back(std::move(text)); }
+
+    std::size_t AddLine(std::string_view text) {
+        lines_.push_back(ParseLine(text));
+        addedSize_ += text.size() + LineEnd.size();
+        return lines_.size() - 1;
+    }
+
+    TSection& AddSection(std::string_view name) {
+        std::string& text = Store("[");
+        text.append(name).append("]").append(LineEnd);
+        const std::size_t header = AddLine(text);
+        atEnd_.push_back(header);
+        TSection section;
+        section.header = section.anchor = header;
+        section.firstLine = section.endLine = 0; // no lines of its own from the file
+        sections_.push_back(std::move(section));
+        sectionsByName_[Folded(lines_[header].name)].push_back(sections_.size() - 1);
+        changed_ = true;
+        return sections_.back();
+    }
+
+    void IndexKey(const TSection& section, std::size_t i) const {
+        const TLine& line = lines_[i];
+        if (line.kind == TLineKind::Key && !line.name.empty())
+            section.keys.try_emplace(Folded(line.name), i);
+    }
+
+    void Emit(std::string& out, std::size_t i) const {
+        const TLine& line = lines_[i];
+        if (line.erased)
+            return;
+        out.append(line.text);
+        const auto added = after_.find(i);
+        if (added == after_.end())
+            return;
+        if (line.textEnd == line.text.size()) // the file's last line, without a line end
+            out.append(LineEnd);
+        for (const std::size_t next : added->second)
+            Emit(out, next);
+    }
+
+    TEncoding encoding_ = TEncoding::Cp1252;
+    bool changed_ = false;
+    // Stable places for the file's bytes and for every line made since.
+    std::deque<std::string> storage_;
+    std::vector<TLine> lines_;
+    std::size_t originalLines_ = 0;
+    std::size_t originalSize_ = 0;
+    std::size_t addedSize_ = 0;
+    std::vector<TSection> sections_; // in file order, added ones last
+    std::unordered_map<std::string, std::vector<std::size_t>> sectionsByName_;
+    std::vector<std::size_t> atEnd_; // headers of sections added at the end
+    // Lines added behind a line, in order.
+    std::unordered_map<std::size_t, std::vector<std::size_t>> after_;
+};
+
+} // namespace ini_detail
+
+using namespace ini_detail;
+
+// The file as read, and what is known of it for writing it back.
+struct TIniFile::TState final {
+    std::optional<fs::path> target; // where a write goes; nullopt: a symlink loop
+    TFileState fileState = TFileState::Failed;
+    struct stat info {};
+    TIniImage image{std::string(), TEncoding::Cp1252};
+    bool writeAsked = false;
+};
+
+namespace ini_detail {
+
+std::unique_ptr<TIniFile::TState> LoadState(const fs::path& fileName) {
+    auto state = std::make_unique<TIniFile::TState>();
+    state->target = ResolveSymlinks(fileName);
+    TFileContent content = ReadFileBytes(state->target.value_or(fileName));
+    state->fileState = content.state;
+    state->info = content.info;
+    if (content.state == TFileState::Read) {
+        const TEncoding encoding = DetectEncoding(content.bytes);
+        state->image = TIniImage(std::move(content.bytes), encoding);
+    }
+    return state;
+}
+
+bool SaveState(TIniFile::TState& state) {
+    if (!state.writeAsked)
         return true;
-    return ReplaceFile(*target, updated, exists ? &current.info : nullptr);
+    if (!state.target || state.fileState == TFileState::Failed)
+        return false;
+    const bool exists = state.fileState == TFileState::Read;
+    // Also an unchanged write fails on a read-only file, as every save there has to.
+    if (exists && !IsWritableFile(*state.target, state.info))
+        return false;
+    if (state.image.Changed() &&
+        !ReplaceFile(*state.target, state.image.Bytes(), exists ? &state.info : nullptr))
+        return false;
+    if (!exists) {
+        // Later replacements keep what the new file got.
+        state.info.st_mode = S_IFREG | 0600;
+        state.info.st_uid = ::geteuid();
+        state.info.st_gid = ::getegid();
+        state.fileState = state.image.Changed() ? TFileState::Read : TFileState::Missing;
+    }
+    state.image.Saved();
+    state.writeAsked = false;
+    return true;
 }
 
-// Names as they compare: duplicates of a name fold to the same text.
-std::string Folded(std::string_view name) {
-    std::string out(name);
-    for (char& c : out)
-        c = Cp1252ToLower(c);
-    return out;
+// A value as the reader gives it: cut to its first 1023 characters.
+std::string CutUtf8(std::string_view utf8) {
+    return std::string(utf8.substr(0, Utf8PrefixBytes(utf8, IniMaxValueLength)));
 }
 
-} // namespace
+std::string ValueOf(const TIniImage& image, const TLine& line) {
+    const std::string_view raw = image.RawValue(line);
+    if (image.IsUtf8())
+        return CutUtf8(raw);
+    return Cp1252ToUtf8(raw.substr(0, IniMaxValueLength));
+}
+
+const TSection* SectionIn(const TIniImage& image, std::string_view section) {
+    const auto name = image.ToFile(Trim(section));
+    return name ? image.FindSection(*name) : nullptr;
+}
+
+const TLine* KeyIn(const TIniImage& image, const TSection& section, std::string_view key) {
+    const auto name = image.ToFile(Trim(key));
+    return name ? image.FindKey(section, *name) : nullptr;
+}
+
+} // namespace ini_detail
 
 std::optional<int> ParseIniInteger(std::string_view text) {
     text = Trim(text);
@@ -396,19 +592,51 @@ std::optional<int> ParseIniInteger(std::string_view text) {
     return value;
 }
 
-TIniFile::TIniFile(std::filesystem::path fileName) : fileName_(std::move(fileName)) {}
+bool IniNamesEqual(std::string_view a, std::string_view b) {
+    return Utf8FoldCase(Trim(a)) == Utf8FoldCase(Trim(b));
+}
+
+TIniFile::TIniFile(std::filesystem::path fileName, TAccess access)
+    : fileName_(std::move(fileName)), access_(access) {}
+
+TIniFile::~TIniFile() = default;
+TIniFile::TIniFile(TIniFile&&) noexcept = default;
+TIniFile& TIniFile::operator=(TIniFile&&) noexcept = default;
+
+template <class TRead> auto TIniFile::Reading(TRead read) const {
+    if (access_ == TAccess::Once) {
+        if (!state_)
+            state_ = LoadState(fileName_);
+        return read(state_->image);
+    }
+    return read(LoadState(fileName_)->image);
+}
+
+template <class TEdit> bool TIniFile::Writing(TEdit edit) {
+    std::unique_ptr<TState> fresh;
+    if (access_ == TAccess::PerCall)
+        fresh = LoadState(fileName_);
+    else if (!state_)
+        state_ = LoadState(fileName_);
+    TState& state = fresh ? *fresh : *state_;
+    state.writeAsked = true;
+    edit(state.image);
+    return fresh ? SaveState(state) : true;
+}
+
+bool TIniFile::Commit() {
+    return access_ == TAccess::PerCall || !state_ || SaveState(*state_);
+}
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view defaultValue) const {
-    const TFileContent content = ReadFileBytes(fileName_);
-    if (content.state == TFileState::Read) {
-        const TIniText ini(content.bytes);
-        if (const TSection* found = ini.FindSection(section)) {
-            if (const TLine* line = ini.FindKey(*found, key))
-                return ini.Value(*line);
+    return Reading([&](const TIniImage& image) {
+        if (const TSection* found = SectionIn(image, section)) {
+            if (const TLine* line = KeyIn(image, *found, key))
+                return ValueOf(image, *line);
         }
-    }
-    return CutValue(defaultValue);
+        return CutUtf8(defaultValue);
+    });
 }
 
 int TIniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
@@ -421,40 +649,35 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 
 std::vector<std::pair<std::string, std::string>>
 TIniFile::ReadSectionValues(std::string_view section) const {
-    std::vector<std::pair<std::string, std::string>> values;
-    const TFileContent content = ReadFileBytes(fileName_);
-    if (content.state != TFileState::Read)
+    return Reading([&](const TIniImage& image) {
+        std::vector<std::pair<std::string, std::string>> values;
+        const TSection* found = SectionIn(image, section);
+        if (found == nullptr)
+            return values;
+        // Only the first of duplicate keys counts, as for ReadString.
+        std::unordered_set<std::string> seen;
+        image.ForEachKeyLine(*found, [&](const TLine& line) {
+            if (line.name.empty() || !seen.insert(image.Folded(line.name)).second)
+                return;
+            std::string value = ValueOf(image, line);
+            if (!value.empty())
+                values.emplace_back(image.FromFile(line.name), std::move(value));
+        });
         return values;
-    const TIniText ini(content.bytes);
-    const TSection* found = ini.FindSection(section);
-    if (found == nullptr)
-        return values;
-    // Only the first of duplicate keys counts, as for ReadString.
-    std::unordered_set<std::string> seen;
-    for (std::size_t i = found->header + 1; i < found->end; ++i) {
-        const TLine& line = ini.Lines()[i];
-        if (line.kind != TLineKind::Key || line.name.empty() ||
-            !seen.insert(Folded(line.name)).second)
-            continue;
-        std::string value = ini.Value(line);
-        if (!value.empty())
-            values.emplace_back(std::string(line.name), std::move(value));
-    }
-    return values;
+    });
 }
 
 std::vector<std::string> TIniFile::ReadSections() const {
-    std::vector<std::string> names;
-    const TFileContent content = ReadFileBytes(fileName_);
-    if (content.state != TFileState::Read)
+    return Reading([&](const TIniImage& image) {
+        std::vector<std::string> names;
+        std::unordered_set<std::string> seen;
+        for (const TSection& section : image.Sections()) {
+            const std::string_view name = image.Line(section.header).name;
+            if (!section.erased && seen.insert(image.Folded(name)).second)
+                names.push_back(image.FromFile(name));
+        }
         return names;
-    const TIniText ini(content.bytes);
-    std::unordered_set<std::string> seen;
-    for (const TSection& section : ini.Sections()) {
-        if (seen.insert(Folded(section.name)).second)
-            names.emplace_back(section.name);
-    }
-    return names;
+    });
 }
 
 bool TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
@@ -463,8 +686,19 @@ bool TIniFile::WriteString(std::string_view section, std::string_view key, std::
     if (!IsWritableSection(section) || !IsWritableKey(key))
         return false;
     const std::string cleanValue = WithoutLineBreaks(value);
-    return RewriteFile(fileName_, [&](std::string_view bytes) {
-        return WithValue(bytes, section, key, cleanValue);
+    return Writing([&](TIniImage& image) {
+        auto fileSection = image.ToFile(section);
+        auto fileKey = image.ToFile(key);
+        auto fileValue = image.ToFile(cleanValue);
+        if (!fileSection || !fileKey || !fileValue) {
+            // Text beyond Windows-1252: the whole file goes over to UTF-8, which this reader
+            // tells by its byte-order mark.
+            image.ConvertToUtf8();
+            fileSection = std::string(section);
+            fileKey = std::string(key);
+            fileValue = cleanValue;
+        }
+        image.SetValue(*fileSection, *fileKey, *fileValue);
     });
 }
 
@@ -477,8 +711,10 @@ bool TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 }
 
 bool TIniFile::EraseSection(std::string_view section) {
-    return RewriteFile(fileName_,
-                       [&](std::string_view bytes) { return WithoutSection(bytes, section); });
+    return Writing([&](TIniImage& image) {
+        if (const auto name = image.ToFile(Trim(section)))
+            image.EraseSection(*name);
+    });
 }
 
 } // namespace kostolux

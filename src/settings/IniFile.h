@@ -3,13 +3,20 @@
 
 // Reader and writer of INI files with the behaviour of the Windows private profile functions.
 //
-// Nothing is cached: every call opens the file by name, reads or rewrites it and lets it go.
-// Bytes pass through unchanged (the files are Windows-1252; callers convert).
+// All text passed in and given back is UTF-8. The file keeps its encoding: Windows-1252 (what
+// older versions wrote) as long as everything written fits it, byte for byte; a write of
+// text beyond it turns the whole file into UTF-8 with a byte-order mark. A file read with
+// that mark, or one that is well-formed UTF-8 beyond ASCII, is read as UTF-8.
+//
+// Access per call (the default): every call opens the file by name, reads or rewrites it
+// and lets it go. Access once: the file is read at the first call; reads and writes then
+// work on that copy, and Commit writes it back in one go (a load and a save of a large file
+// then cost one read and one write, not one per key).
 //
 // Reading
-// - Section and key names match without regard to case (Windows-1252 letters included);
-//   blanks around names and values are ignored; one pair of matching single or double
-//   quotes around a value is removed; a value is cut to 1023 characters.
+// - Section and key names match without regard to case (Windows-1252 letters, Greek and
+//   Cyrillic included); blanks around names and values are ignored; one pair of matching
+//   single or double quotes around a value is removed; a value is cut to 1023 characters.
 // - A section header runs from "[" to the last "]" of its line, so a name holding "]" is
 //   read back as written. A "[" without "]" is no header.
 // - Lines starting with ";" and lines without "=" are ignored, so are key lines before the
@@ -21,14 +28,15 @@
 //   added end in CR LF. Everything else stays byte for byte, line ends included.
 // - Each write replaces the file by a fully written and synced copy (a symlink is followed
 //   to its target, permission bits are kept), so a failure leaves the old file as it was.
-//   The copy is a hidden file beside it named after the writing process; one that a killed
-//   writer left is removed by the next write.
+//   A new file is created 0600 (less the umask). The copy is a hidden file beside it named
+//   after the writing process; one that a killed writer left is removed by the next write.
 // - A file without any write permission bit counts as read-only also for root.
 // - CR and LF in a value become blanks. Names that could not be read back are refused
 //   (false, file untouched): an empty section or key, CR or LF in either, a key containing
 //   "=" or starting with "[" or ";".
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,9 +51,17 @@ inline constexpr std::size_t IniMaxValueLength = 1023;
 // it are allowed. Anything else (also "12abc") and values outside int are no number.
 std::optional<int> ParseIniInteger(std::string_view text);
 
+// Section and key names as the file compares them.
+bool IniNamesEqual(std::string_view a, std::string_view b);
+
 class TIniFile final {
 public:
-    explicit TIniFile(std::filesystem::path fileName);
+    enum class TAccess { PerCall, Once };
+
+    explicit TIniFile(std::filesystem::path fileName, TAccess access = TAccess::PerCall);
+    ~TIniFile();
+    TIniFile(TIniFile&&) noexcept;
+    TIniFile& operator=(TIniFile&&) noexcept;
 
     const std::filesystem::path& FileName() const { return fileName_; }
 
@@ -61,15 +77,28 @@ public:
     // Section names as spelled in the file, in file order, each once.
     std::vector<std::string> ReadSections() const;
 
-    // False when the file cannot be written; it is then left unchanged.
+    // Per call: false when the file cannot be written; it is then left unchanged. Once:
+    // false only for refused names; Commit tells whether the file could be written.
     bool WriteString(std::string_view section, std::string_view key, std::string_view value);
     bool WriteInteger(std::string_view section, std::string_view key, int value);
     bool WriteBool(std::string_view section, std::string_view key, bool value);
     // Removes every section of that name with all its lines.
     bool EraseSection(std::string_view section);
 
+    // Access once: writes what the writes since the read changed, in one replacement of the
+    // file; false when it cannot be written (it is then unchanged, and so is every key
+    // written since). Per call, and without writes: true.
+    bool Commit();
+
+    struct TState;
+
 private:
+    template <class TRead> auto Reading(TRead read) const;
+    template <class TEdit> bool Writing(TEdit edit);
+
     std::filesystem::path fileName_;
+    TAccess access_;
+    mutable std::unique_ptr<TState> state_;
 };
 
 } // namespace kostolux

@@ -66,8 +66,16 @@ std::string HomeFromPasswordDatabase() {
 
 } // namespace
 
-TProgramPaths ProgramPathsIn(const fs::path& folder) {
-    return TProgramPaths{folder, folder / ProgramStem};
+TProgramPaths ProgramPathsIn(const fs::path& folder, const std::string& stem) {
+    return TProgramPaths{folder, folder / stem};
+}
+
+std::string ProgramStemOf(const fs::path& executablePath) {
+    std::string name = executablePath.filename().string();
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    return name.empty() ? std::string(ProgramStem) : name;
 }
 
 TProgramPaths ResolveProgramFolder(const fs::path& executablePath, const std::string& xdgDataHome,
@@ -77,15 +85,16 @@ TProgramPaths ResolveProgramFolder(const fs::path& executablePath, const std::st
     if (ec)
         exe = executablePath;
     const fs::path exeFolder = exe.lexically_normal().parent_path();
+    const std::string stem = ProgramStemOf(exe);
     if (CanCreateFilesIn(exeFolder))
-        return ProgramPathsIn(exeFolder);
+        return ProgramPathsIn(exeFolder, stem);
 
     const fs::path base = DataHome(xdgDataHome, home);
     if (base.empty())
-        return ProgramPathsIn(exeFolder);
+        return ProgramPathsIn(exeFolder, stem);
     const fs::path folder = (base / ProgramStem).lexically_normal();
     CreatePrivateFolders(folder);
-    return ProgramPathsIn(folder);
+    return ProgramPathsIn(folder, stem);
 }
 
 TProgramPaths ResolveProgramFolder(const fs::path& executablePath) {

@@ -177,15 +177,22 @@ TEST_F(EntryListTest, OwnSectionNamesAreNeverReadOrWrittenAsProfiles) {
 
 TEST_F(EntryListTest, NamesSharingOneSectionLeaveItToTheFirst) {
     WriteIni("[Arcor]\r\n0=first\r\n");
-    Load({"Arcor", "ARCOR", "Ωmega", "Жmega"});
+    Load({"Arcor", "ARCOR", "Ωmega", "Жmega", "жMEGA", "ΩMEGA"});
     EXPECT_EQ(entries.Profile(0).Field(pfUserId), "first");
     EXPECT_EQ(entries.Profile(1).Field(pfUserId), "");
-    // Both become "?mega" in the file's code page.
+    // Names beyond Windows-1252 are sections of their own, compared without regard to case
+    // in their own alphabet.
     EXPECT_TRUE(entries.SectionName(2));
-    EXPECT_FALSE(entries.SectionName(3));
+    EXPECT_TRUE(entries.SectionName(3));
+    EXPECT_FALSE(entries.SectionName(4));
+    EXPECT_FALSE(entries.SectionName(5));
     entries.Profile(1).SetField(pfUserId, "second");
+    entries.Profile(2).SetField(pfUserId, "Ωλφα");
+    entries.Profile(3).SetField(pfUserId, "Жук");
     ASSERT_TRUE(Save());
     EXPECT_EQ(Reloaded(0)[pfUserId], "first");
+    EXPECT_EQ(Reloaded(2)[pfUserId], "Ωλφα");
+    EXPECT_EQ(Reloaded(3)[pfUserId], "Жук");
     EXPECT_EQ(entries.FindProfile("arcor"), 0);
 }
 

@@ -1,16 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "IniFile.h"
 #include "NameHistory.h"
 
-#include <gtest/gtest.h>
+#include "IniFile.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
 
 namespace kostolux {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class NameHistoryTest : public ::testing::Test {
 protected:
@@ -31,7 +37,18 @@ TEST_F(NameHistoryTest, NoFileGivesNoNamesAndTheFirstNameCreatesIt) {
     EXPECT_TRUE(history.Read().empty());
     ASSERT_TRUE(history.Remember("Büro"));
     EXPECT_EQ(history.Read(), std::vector<std::string>{"Büro"});
-    EXPECT_EQ(TIniFile(ini_).ReadString("History", "0", ""), "B\xfcro"); // Windows-1252
+    EXPECT_EQ(TIniFile(ini_).ReadString("History", "0", ""), "Büro");
+    EXPECT_EQ(Slurp(ini_), "[History]\r\n0=B\xfcro\r\n") << "Windows-1252 while it fits";
+}
+
+// Names of any alphabet keep their spelling; the same name in other case moves to the top.
+TEST_F(NameHistoryTest, NamesBeyondWindows1252AreKept) {
+    TNameHistory history(ini_);
+    for (const char* n : {"Büro", "Дача", "Σπίτι", "東京", "ДАЧА"})
+        ASSERT_TRUE(history.Remember(n)) << n;
+    EXPECT_EQ(history.Read(), (std::vector<std::string>{"ДАЧА", "東京", "Σπίτι", "Büro"}));
+    ASSERT_TRUE(history.Remember("σΠΊΤΙ"));
+    EXPECT_EQ(history.Read(), (std::vector<std::string>{"σΠΊΤΙ", "ДАЧА", "東京", "Büro"}));
 }
 
 TEST_F(NameHistoryTest, ANameInOtherCaseMovesToTheTopWithTheNewSpelling) {

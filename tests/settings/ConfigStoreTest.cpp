@@ -210,9 +210,41 @@ TEST_F(ConfigStoreTest, EveryHolderSurvivesSaveAndLoad) {
                                                                "StartTag", "Einheiten"}));
     EXPECT_EQ(ini.ReadString("Konfiguration", "Zone", ""), "01904/6");
     EXPECT_EQ(ini.ReadString("CityPlus", "Datum", ""), "29.02.00");
-    EXPECT_EQ(ini.ReadString("Konfiguration", "Sound", ""), "/kl\xe4nge/ende.wav")
-        << "the file is Windows-1252";
+    EXPECT_EQ(ini.ReadString("Konfiguration", "Sound", ""), "/klänge/ende.wav");
+    EXPECT_NE(IniBytes().find("\r\nSound=/kl\xe4nge/ende.wav\r\n"), std::string::npos)
+        << "text that fits Windows-1252 is written in it";
     EXPECT_EQ(ini.ReadInteger("Konfiguration", "Ver", 0), 752);
+}
+
+// A localised Downloads folder as the program folder, and paths typed in the options.
+TEST_F(ConfigStoreTest, PathsBeyondWindows1252SurviveASaveAndTheNextStart) {
+    for (const char* name : {"Загрузки", "Λήψεις", "ダウンロード"}) {
+        SCOPED_TRACE(name);
+        const fs::path folder = Folder() / name;
+        fs::create_directory(folder);
+        const std::string sound = (folder / "Звук ήχος 音.wav").string();
+        const std::string analysis = "/opt/Анализ/Βιλάντσο";
+        TRun first(folder, Today());
+        first.store.ParseCommandLine({});
+        ASSERT_TRUE(first.store.Load(true));
+        EXPECT_EQ(first.rig.log.LogFileName(), (folder / "kostolux.LOG").string());
+        first.controls.SetText(TCtl::EdtSound, sound);
+        first.controls.SetText(TCtl::EdtBilanzo, analysis);
+        ASSERT_TRUE(first.store.Save());
+
+        const std::string bytes = test::ReadBytes(folder / "kostolux.INI");
+        EXPECT_TRUE(bytes.starts_with("\xEF\xBB\xBF[Fenster]\r\n")) << "UTF-8 with its mark";
+        EXPECT_EQ(bytes.find('?'), std::string::npos) << bytes;
+
+        TRun next(folder, Today());
+        next.store.ParseCommandLine({});
+        ASSERT_TRUE(next.store.Load(true));
+        EXPECT_EQ(next.rig.log.LogFileName(), (folder / "kostolux.LOG").string());
+        EXPECT_EQ(next.controls.Text(TCtl::EdtSound), sound);
+        EXPECT_EQ(next.controls.Text(TCtl::EdtBilanzo), analysis);
+        EXPECT_EQ(Snapshot(next.controls), Snapshot(first.controls));
+        EXPECT_TRUE(next.messages.errors.empty());
+    }
 }
 
 TEST_F(ConfigStoreTest, LogFileFromCommandLineIsKeptForTheNextStart) {

@@ -87,7 +87,7 @@ const std::vector<std::string> ReadFixture = {
     "Key=spaced section",
     "[Entry]ISDN]",
     "Key=last bracket closes",
-    "[\xdcmlaut]", // Ümlaut
+    "[\xdcmlaut]", // Ümlaut in Windows-1252
     "Schl\xfcssel=ja",
     "[Broken",
     "Broken=belongs to the section before",
@@ -127,9 +127,9 @@ const TReadCase ReadCases[] = {
     {"Spaced Section", "Key", "spaced section"},
     {"Entry]ISDN", "Key", "last bracket closes"},
     {"Entry", "Key", "<default>"},
-    {"\xfcmlaut", "SCHL\xdcSSEL", "ja"},
+    {"ümlaut", "SCHLÜSSEL", "ja"},
     {"Broken", "Broken", "<default>"},
-    {"\xdcmlaut", "Broken", "belongs to the section before"},
+    {"Ümlaut", "Broken", "belongs to the section before"},
     {"Last", "Tail", "no line end"},
     {"Missing", "Zone", "<default>"},
     {"Konfiguration", "Missing", "<default>"},
@@ -147,7 +147,7 @@ TEST_P(IniFileReadTest, FindsValuesByTheRulesOfTheFormat) {
         EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.expected)
             << "[" << c.section << "] " << c.key;
     EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Konfiguration", "Spaced Section",
-                                                            "Entry]ISDN", "\xdcmlaut", "Last"}));
+                                                            "Entry]ISDN", "Ümlaut", "Last"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(LineEnds, IniFileReadTest, testing::Values("\n", "\r\n"),
@@ -311,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "[S]\nK=9\nk=2\n", "9"},
         TWriteCase{"ReplaceInFirstOfDuplicateSections", "[S]\nK=1\n[s]\nK=2\n", "S", "K", "9",
                    "[S]\nK=9\n[s]\nK=2\n", "9"},
-        TWriteCase{"ReplaceUmlautSection", "[\xdcmlaut]\nK=1\n", "\xfcmlaut", "K", "2",
+        TWriteCase{"ReplaceUmlautSection", "[\xdcmlaut]\nK=1\n", "ümlaut", "K", "2",
                    "[\xdcmlaut]\nK=2\n", "2"},
         TWriteCase{"AddAfterLastKeyLine", "[S]\nA=1\ngarbage\n; note\n\n[T]\nX=1\n", "S", "B", "2",
                    "[S]\nA=1\nB=2\r\ngarbage\n; note\n\n[T]\nX=1\n", "2"},
@@ -337,9 +337,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "[Entry]\nKey=1\n[Entry]ISDN]\r\nKey=2\r\n", "2"},
         TWriteCase{"ValueThatLooksLikeSyntax", "", "S", "K", "[T] ;x=y", "[S]\r\nK=[T] ;x=y\r\n",
                    "[T] ;x=y"},
-        TWriteCase{"BytesPassThrough", "", "S", "K", std::string("\x80\xe4\0\xff", 4),
-                   std::string("[S]\r\nK=\x80\xe4\0\xff\r\n", 13),
-                   std::string("\x80\xe4\0\xff", 4)}),
+        TWriteCase{"Windows1252WhileTheTextFits", "", "S", "K", std::string("€ä\0ÿ", 8),
+                   std::string("[S]\r\nK=\x80\xe4\0\xff\r\n", 13), std::string("€ä\0ÿ", 8)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IniFileTest, WriteCreatesTheFile) {
@@ -599,6 +598,184 @@ TEST_F(IniFileTest, DamagedLinesInsideASectionDoNotHideItsKeys) {
     EXPECT_EQ(ini.ReadInteger("Good", "Key", 0), 1);
     EXPECT_EQ(ini.ReadString("Good", "Long", ""), std::string(1023, 'v'));
     EXPECT_EQ(ini.ReadInteger("Good", "Last", 0), 2);
+}
+
+// Text beyond Windows-1252 ------------------------------------------------------------
+
+const std::string Bom = "\xEF\xBB\xBF";
+
+// Folder and file names a user may have: a localised Downloads folder, Greek, Japanese.
+const std::vector<std::string> ForeignTexts = {
+    "/home/anna/Загрузки/kostolux.LOG",
+    "/home/eleni/Λήψεις/ήχος.wav",
+    "/home/kenji/ダウンロード/音.wav",
+    "Ελλάδα & Россия & 日本 € ä",
+};
+
+TEST_F(IniFileTest, TextBeyondWindows1252RoundTripsThroughTheFile) {
+    const std::string before =
+        "; von Hand\r\n[Konfiguration]\r\nZone=City\r\nSound=Gr\xfc\xdf.wav\r\n"
+        "[Andere]\r\nK=\xe4\r\n";
+    Put(file_, before);
+    {
+        TIniFile ini(file_);
+        ASSERT_TRUE(ini.WriteString("Konfiguration", "LogFile", ForeignTexts[0]));
+    }
+    // The whole file went over to UTF-8 with its mark; nothing else changed.
+    EXPECT_EQ(Slurp(file_), Bom +
+                                "; von Hand\r\n[Konfiguration]\r\nZone=City\r\nSound=Grüß.wav\r\n"
+                                "LogFile=" +
+                                ForeignTexts[0] + "\r\n[Andere]\r\nK=ä\r\n");
+    TIniFile ini(file_);
+    for (std::size_t i = 1; i < ForeignTexts.size(); ++i)
+        ASSERT_TRUE(ini.WriteString("Konfiguration", "K" + std::to_string(i), ForeignTexts[i]));
+    ASSERT_TRUE(ini.WriteString("Профиль Ω", "Имя", "東京"));
+
+    const TIniFile again(file_);
+    EXPECT_EQ(again.ReadString("konfiguration", "LOGFILE", ""), ForeignTexts[0]);
+    for (std::size_t i = 1; i < ForeignTexts.size(); ++i)
+        EXPECT_EQ(again.ReadString("Konfiguration", "K" + std::to_string(i), ""), ForeignTexts[i]);
+    EXPECT_EQ(again.ReadString("Konfiguration", "Sound", ""), "Grüß.wav");
+    EXPECT_EQ(again.ReadString("Andere", "K", ""), "ä");
+    // Without regard to case in Cyrillic and Greek too.
+    EXPECT_EQ(again.ReadString("ПРОФИЛЬ ω", "имя", ""), "東京");
+    EXPECT_EQ(again.ReadSections(),
+              (std::vector<std::string>{"Konfiguration", "Andere", "Профиль Ω"}));
+    EXPECT_TRUE(Slurp(file_).starts_with(Bom));
+}
+
+TEST_F(IniFileTest, Windows1252FilesStayByteForByte) {
+    const std::string before = "[Konfiguration]\r\nSound=C:\\Kl\xe4nge\\\x80.wav\r\nZone=City\r\n"
+                               "\x81\x8d\x8f\x90\x9d undefined bytes\r\n";
+    Put(file_, before);
+    TIniFile ini(file_);
+    EXPECT_EQ(ini.ReadString("Konfiguration", "Sound", ""), "C:\\Klänge\\€.wav");
+    ASSERT_TRUE(ini.WriteString("Konfiguration", "Sound", "C:\\Klänge\\€.wav"));
+    ASSERT_TRUE(ini.WriteString("Konfiguration", "Bilanzo", "/opt/Bilanz/Öl"));
+    EXPECT_EQ(Slurp(file_),
+              "[Konfiguration]\r\nSound=C:\\Kl\xe4nge\\\x80.wav\r\nZone=City\r\n"
+              "Bilanzo=/opt/Bilanz/\xd6l\r\n\x81\x8d\x8f\x90\x9d undefined bytes\r\n");
+    // Going over to UTF-8 keeps even the bytes the code page leaves undefined.
+    ASSERT_TRUE(ini.WriteString("Konfiguration", "Zone", "Зона"));
+    TIniFile after(file_);
+    EXPECT_EQ(after.ReadString("Konfiguration", "Sound", ""), "C:\\Klänge\\€.wav");
+    EXPECT_EQ(after.ReadString("Konfiguration", "Zone", ""), "Зона");
+    ASSERT_TRUE(after.WriteString("Konfiguration", "Zone", "City"));
+    const std::string utf8 = Slurp(file_);
+    ASSERT_TRUE(utf8.starts_with(Bom));
+    EXPECT_NE(utf8.find("\r\n\u0081\u008d\u008f\u0090\u009d undefined bytes\r\n"),
+              std::string::npos);
+}
+
+TEST_F(IniFileTest, Utf8FilesAreReadAsUtf8) {
+    // With its mark; and as an editor writes it, without one.
+    for (const std::string& mark : {Bom, std::string()}) {
+        SCOPED_TRACE(mark.empty() ? "without mark" : "with mark");
+        Put(file_, mark + "[Настройки]\nПуть=/tmp/Загрузки\nLang=" + std::string(1100, 'x') +
+                       "\nCut=" + std::string(1100, 'z') + "Ж\n[Konfiguration]\nZone=Ωmega\n");
+        TIniFile ini(file_);
+        EXPECT_EQ(ini.ReadString("настройки", "ПУТЬ", ""), "/tmp/Загрузки");
+        EXPECT_EQ(ini.ReadString("Konfiguration", "Zone", ""), "Ωmega");
+        ASSERT_TRUE(ini.WriteString("Konfiguration", "Zone", "City"));
+        EXPECT_TRUE(Slurp(file_).starts_with(mark + "[Настройки]\nПуть=/tmp/Загрузки\n"));
+        EXPECT_NE(Slurp(file_).find("Zone=City\n"), std::string::npos);
+    }
+    // A value is cut by characters, never inside one.
+    const std::string longValue = std::string(1021, 'a') + "ЖЖЖ";
+    Put(file_, Bom + "[S]\nK=" + longValue + "\n");
+    EXPECT_EQ(TIniFile(file_).ReadString("S", "K", ""), std::string(1021, 'a') + "ЖЖ");
+    EXPECT_EQ(TIniFile(file_).ReadString("S", "Missing", longValue), std::string(1021, 'a') + "ЖЖ");
+}
+
+// Once: one read, one write --------------------------------------------------------------
+
+// One save's worth of changes, applied to a file by both kinds of access.
+void ApplySave(TIniFile& ini) {
+    ini.WriteInteger("Fenster", "XPos", 12);
+    ini.WriteString("Konfiguration", "zone", "Region50");
+    ini.WriteString("konfiguration", "Neu", "1");
+    ini.WriteString("Konfiguration", "Neu2", ini.ReadString("Konfiguration", "Neu", "?"));
+    ini.EraseSection("Provider");
+    ini.WriteString("Provider", "0", "anna");
+    ini.WriteString("Provider", "1", "x");
+    ini.WriteString("Provider", "0", "berta");
+    ini.WriteString("Leer", "K", "v");
+    ini.EraseSection("leer");
+    ini.WriteString("History", "0", "Ωmega");
+    ini.WriteString("Konfiguration", "Sound", "/tmp/Загрузки/a.wav");
+}
+
+TEST_F(IniFileTest, OnceGivesTheSameFileAsKeyByKey) {
+    const std::vector<std::string> befores = {
+        "",
+        "[Fenster]\r\nXPos=1\r\n[Konfiguration]\r\nZone=City\r\n[Provider]\r\n0=old\r\n",
+        "; "
+        "c\n[Provider]\n0=x\n[Konfiguration]\nZONE=City\nNeu=\n[provider]\n2=dup\n[Fenster]\nYPos="
+        "3",
+        "[Konfiguration]\r\nSound=Kl\xe4nge\r\n[Leer]\r\n",
+        Bom + "[Konfiguration]\nZone=Ωmega\n",
+    };
+    for (const std::string& before : befores) {
+        SCOPED_TRACE(before);
+        const fs::path perCall = folder_ / "per-call.INI";
+        Put(perCall, before);
+        Put(file_, before);
+        TIniFile slow(perCall);
+        ApplySave(slow);
+        TIniFile once(file_, TIniFile::TAccess::Once);
+        ApplySave(once);
+        EXPECT_EQ(Slurp(file_), before) << "nothing is written before the commit";
+        ASSERT_TRUE(once.Commit());
+        EXPECT_EQ(Slurp(file_), Slurp(perCall));
+        EXPECT_EQ(once.ReadSections(), TIniFile(perCall).ReadSections());
+        EXPECT_EQ(once.ReadSectionValues("Provider"),
+                  TIniFile(perCall).ReadSectionValues("Provider"));
+    }
+}
+
+TEST_F(IniFileTest, OnceReadsTheFileOnceAndWritesItOnce) {
+    Put(file_, "[S]\r\nK=1\r\n");
+    TIniFile ini(file_, TIniFile::TAccess::Once);
+    EXPECT_EQ(ini.ReadString("S", "K", ""), "1");
+    // Changes by others after the read are not seen by this copy.
+    Put(file_, "[S]\r\nK=2\r\n");
+    EXPECT_EQ(ini.ReadString("S", "K", ""), "1");
+    ASSERT_TRUE(ini.WriteString("S", "L", "3"));
+    EXPECT_EQ(Slurp(file_), "[S]\r\nK=2\r\n");
+    ASSERT_TRUE(ini.Commit());
+    EXPECT_EQ(Slurp(file_), "[S]\r\nK=1\r\nL=3\r\n");
+    ASSERT_TRUE(ini.WriteString("S", "K", "4"));
+    ASSERT_TRUE(ini.Commit());
+    EXPECT_EQ(Slurp(file_), "[S]\r\nK=4\r\nL=3\r\n");
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"KOSTOLUX.INI"});
+
+    // Without writes a commit writes nothing, not even a missing file.
+    TIniFile missing(folder_ / "missing.INI", TIniFile::TAccess::Once);
+    EXPECT_EQ(missing.ReadString("S", "K", "d"), "d");
+    EXPECT_TRUE(missing.EraseSection("S"));
+    EXPECT_TRUE(missing.Commit());
+    EXPECT_FALSE(fs::exists(missing.FileName()));
+}
+
+TEST_F(IniFileTest, OnceCommitOnAFileThatCannotBeWrittenLeavesItAsItWas) {
+    const std::string before = "[Konfiguration]\r\nZone=City\r\n";
+    Put(file_, before);
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    TIniFile ini(file_, TIniFile::TAccess::Once);
+    EXPECT_TRUE(ini.WriteString("Konfiguration", "Zone", "Region50"));
+    EXPECT_TRUE(ini.WriteString("Neu", "Key", "1"));
+    EXPECT_FALSE(ini.Commit());
+    EXPECT_EQ(Slurp(file_), before);
+    // An unchanged value too: a save on a read-only file always fails.
+    TIniFile same(file_, TIniFile::TAccess::Once);
+    EXPECT_TRUE(same.WriteString("Konfiguration", "Zone", "City"));
+    EXPECT_FALSE(same.Commit());
+
+    fs::create_directory(folder_ / "dir.INI");
+    TIniFile folder(folder_ / "dir.INI", TIniFile::TAccess::Once);
+    EXPECT_TRUE(folder.WriteString("S", "K", "1"));
+    EXPECT_FALSE(folder.Commit());
+    EXPECT_TRUE(fs::is_directory(folder_ / "dir.INI"));
 }
 
 } // namespace

@@ -23,10 +23,29 @@ protected:
 TEST_F(ProgramFolderTest, WritableExecutableFolderHoldsTheFiles) {
     fs::create_directory(Root() / "bin");
     const TProgramPaths paths =
-        ResolveProgramFolder(Root() / "bin" / "kostolux-1.0", (Root() / "xdg").string(), "");
+        ResolveProgramFolder(Root() / "bin" / "kostolux", (Root() / "xdg").string(), "");
     EXPECT_EQ(paths.folder, Root() / "bin");
     EXPECT_EQ(paths.programPath, Root() / "bin" / "kostolux");
     EXPECT_FALSE(fs::exists(Root() / "xdg"));
+}
+
+// The files carry the program's own name, its extension replaced.
+TEST_F(ProgramFolderTest, FilesAreNamedAfterTheProgram) {
+    fs::create_directory(Root() / "bin");
+    const std::pair<const char*, const char*> cases[] = {
+        {"kostolux", "kostolux"},       {"kxpro", "kxpro"},     {"KXPRO.EXE", "KXPRO"},
+        {"kostolux-1.0", "kostolux-1"}, {".hidden", ".hidden"}, {"Счётчик", "Счётчик"},
+    };
+    for (const auto& [file, stem] : cases) {
+        SCOPED_TRACE(file);
+        const TProgramPaths paths = ResolveProgramFolder(Root() / "bin" / file, "", "");
+        EXPECT_EQ(paths.programPath, Root() / "bin" / stem);
+    }
+    // Installed where it may not write: the installed program's folder, the copy's names.
+    const fs::path xdg = Root() / "data";
+    const TProgramPaths installed =
+        ResolveProgramFolder(Root() / "usr" / "bin" / "kxpro", xdg.string(), "");
+    EXPECT_EQ(installed.programPath, xdg / "kostolux" / "kxpro");
 }
 
 struct TUnwritableCase {

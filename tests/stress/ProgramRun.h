@@ -59,9 +59,12 @@ private:
 };
 
 // prog/ holds the executable and what it writes; line/ the simulated line; run/ the lock.
+// The program's folder and file may be given other names.
 class TProgramFolder final {
 public:
-    explicit TProgramFolder(const fs::path& root) : root_(root) {
+    explicit TProgramFolder(const fs::path& root, std::string progName = "prog",
+                            std::string programName = "kostolux")
+        : root_(root), progName_(std::move(progName)), programName_(std::move(programName)) {
         std::error_code ec;
         for (const fs::path& folder : {Prog(), Line(), Run(), Home()})
             fs::create_directories(folder, ec);
@@ -74,15 +77,15 @@ public:
     }
 
     const fs::path& Root() const { return root_; }
-    fs::path Prog() const { return root_ / "prog"; }
+    fs::path Prog() const { return root_ / progName_; }
     fs::path Line() const { return root_ / "line"; }
     fs::path Run() const { return root_ / "run"; }
     fs::path Home() const { return root_ / "home"; }
-    fs::path Executable() const { return Prog() / "kostolux"; }
+    fs::path Executable() const { return Prog() / programName_; }
     fs::path Output() const { return root_ / "output.txt"; }
-    fs::path Log() const { return Prog() / "kostolux.LOG"; }
-    fs::path Marker() const { return Prog() / "kostolux.ERR"; }
-    fs::path Ini() const { return Prog() / "kostolux.INI"; }
+    fs::path Log() const { return Prog() / (programName_ + ".LOG"); }
+    fs::path Marker() const { return Prog() / (programName_ + ".ERR"); }
+    fs::path Ini() const { return Prog() / (programName_ + ".INI"); }
 
     // Another dialler brought the connection up, or it dropped.
     void SetConnected(bool up) const {
@@ -101,6 +104,8 @@ public:
 
 private:
     fs::path root_;
+    std::string progName_;
+    std::string programName_;
 };
 
 // One start of the program. Dies with the test.
@@ -137,7 +142,12 @@ public:
             env.push_back("QT_QPA_PLATFORM=offscreen");
         else
             env.push_back("DISPLAY=" + display);
-        env.insert(env.end(), moreEnvironment.begin(), moreEnvironment.end());
+        // A variable given again replaces the one above.
+        for (const std::string& more : moreEnvironment) {
+            const std::string name = more.substr(0, more.find('=') + 1);
+            std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
+            env.push_back(more);
+        }
         // Everything the child needs is made before the fork: it only calls exec then.
         std::vector<char*> argv;
         for (std::string& a : args)
