@@ -281,7 +281,7 @@ void TFrmLog::BuildLogFileMenu() {
 void TFrmLog::LoadGeometry() {
     if (!setup_.log.LogEnabled())
         return;
-    const TIniFile ini(setup_.iniFile);
+    const TIniFile ini(setup_.iniFile, TIniFile::TAccess::Once);
     resize(ini.ReadInteger(LogGeometrySection, LogWidthKey, width()),
            ini.ReadInteger(LogGeometrySection, LogHeightKey, height()));
     QHeaderView* columns = grid_->horizontalHeader();
@@ -294,7 +294,7 @@ void TFrmLog::LoadGeometry() {
 void TFrmLog::SaveGeometry() {
     if (!setup_.log.LogEnabled())
         return;
-    TIniFile ini(setup_.iniFile);
+    TIniFile ini(setup_.iniFile, TIniFile::TAccess::Once);
     // A settings file that cannot be written costs only the window's size.
     ini.WriteInteger(LogGeometrySection, LogWidthKey, width());
     ini.WriteInteger(LogGeometrySection, LogHeightKey, height());
@@ -302,6 +302,7 @@ void TFrmLog::SaveGeometry() {
     for (int column = 0; column < LogColumnCount; ++column)
         ini.WriteInteger(LogGeometrySection, LogColumnWidthKey(column),
                          columns->sectionSize(column));
+    (void)ini.Commit();
 }
 
 bool TFrmLog::FormShow() {
