@@ -72,6 +72,17 @@ void FuzzIniFile(std::string_view bytes) {
     if (ini.WriteInteger(lastSection, "FuzzNeu", static_cast<int>(bytes.size())))
         FUZZ_CHECK(ini.ReadInteger(lastSection, "FuzzNeu", -1) == static_cast<int>(bytes.size()));
 
+    // The same writes through one read and one write give the same file.
+    const fs::path onceFile = fuzz::ProcessFolder() / "fuzz-once.INI";
+    test::WriteBytes(onceFile, std::string(bytes));
+    {
+        TIniFile once(onceFile, TIniFile::TAccess::Once);
+        (void)once.WriteString(section, key, value);
+        (void)once.WriteInteger(lastSection, "FuzzNeu", static_cast<int>(bytes.size()));
+        FUZZ_CHECK(once.Commit());
+        FUZZ_CHECK(test::ReadBytes(onceFile) == test::ReadBytes(file));
+    }
+
     // An erased section is gone with every copy of it; the others stay in their order.
     const std::vector<std::string> before = ini.ReadSections();
     if (ini.EraseSection(section)) {

@@ -191,7 +191,9 @@ TEST(PasswordFileTest, WithoutKeyringTheScrambledPasswordStaysInTheFile) {
     TIniFile ini(iniPath);
     entries.LoadProfiles(ini);
     ASSERT_TRUE(entries.SaveProfiles(ini));
-    EXPECT_EQ(ini.ReadString("Provider", "1", ""), scrambled);
+    EXPECT_EQ(ini.ReadString("Provider", "1", ""), Cp1252ToUtf8(scrambled));
+    EXPECT_NE(test::ReadBytes(iniPath).find("\r\n1=" + scrambled + "\r\n"), std::string::npos)
+        << "the same bytes as before";
     EXPECT_EQ(entries.RevealPassword(0), "geheim");
 }
 

@@ -36,7 +36,7 @@ TEST_F(NamePrompt, OpensEmptyWithoutHistoryAndRemembersWhatOkGives) {
     EXPECT_EQ(shown, "");
     EXPECT_EQ(Ask("", nullptr, true, &shown), "Büro"); // the last name is offered first
     EXPECT_EQ(shown, "Büro");
-    EXPECT_EQ(TIniFile(Ini()).ReadString("History", "0", ""), "B\xfcro");
+    EXPECT_EQ(TIniFile(Ini()).ReadString("History", "0", ""), "Büro");
 }
 
 TEST_F(NamePrompt, APresetIsShownInsteadOfTheHistory) {
