@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SingleInstance.h"
 
+#include "UserHome.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace kostolux {
 
@@ -43,22 +43,6 @@ void CreateMissingFolders(const std::string& folder) {
         (void)::mkdir(folder.substr(0, slash).c_str(), 0700);
 }
 
-std::string Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::string(value) : std::string();
-}
-
-std::string HomeFromPasswordDatabase() {
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
-        found == nullptr || found->pw_dir == nullptr)
-        return {};
-    return found->pw_dir;
-}
-
 } // namespace
 
 std::string PrivateLockFolder(const std::string& runtimeDir, const std::string& stateHome) {
@@ -90,11 +74,9 @@ std::string LockFileName(const std::string& name) {
 
 TSingleInstance::TSingleInstance(const std::string& name)
     : TSingleInstance(name, [] {
-          std::string home = Environment("HOME");
-          if (home.empty())
-              home = HomeFromPasswordDatabase();
-          return PrivateLockFolder(Environment("XDG_RUNTIME_DIR"),
-                                   StateHome(Environment("XDG_STATE_HOME"), home));
+          const std::string home = UserHome();
+          return PrivateLockFolder(EnvironmentValue("XDG_RUNTIME_DIR"),
+                                   StateHome(EnvironmentValue("XDG_STATE_HOME"), home));
       }()) {}
 
 TSingleInstance::TSingleInstance(const std::string& name, const std::string& folder) {

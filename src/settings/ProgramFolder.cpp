@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgramFolder.h"
 
+#include "UserHome.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -48,22 +49,6 @@ fs::path DataHome(const std::string& xdgDataHome, const std::string& home) {
     return {};
 }
 
-std::string Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::string(value) : std::string();
-}
-
-std::string HomeFromPasswordDatabase() {
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
-        found == nullptr || found->pw_dir == nullptr)
-        return {};
-    return found->pw_dir;
-}
-
 } // namespace
 
 TProgramPaths ProgramPathsIn(const fs::path& folder, const std::string& stem) {
@@ -98,10 +83,8 @@ TProgramPaths ResolveProgramFolder(const fs::path& executablePath, const std::st
 }
 
 TProgramPaths ResolveProgramFolder(const fs::path& executablePath) {
-    std::string home = Environment("HOME");
-    if (home.empty())
-        home = HomeFromPasswordDatabase();
-    return ResolveProgramFolder(executablePath, Environment("XDG_DATA_HOME"), home);
+    const std::string home = UserHome();
+    return ResolveProgramFolder(executablePath, EnvironmentValue("XDG_DATA_HOME"), home);
 }
 
 } // namespace kostolux
