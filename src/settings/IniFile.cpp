@@ -370,10 +370,11 @@ public:
         out.reserve(originalSize_ + addedSize_ + Utf8Bom.size());
         if (encoding_ == TEncoding::Utf8WithBom)
             out.append(Utf8Bom);
+        const std::size_t textBegin = out.size();
         for (std::size_t i = 0; i < originalLines_; ++i)
             Emit(out, i);
         for (const std::size_t i : atEnd_) {
-            if (!out.empty() && out.back() != '\n')
+            if (out.size() > textBegin && out.back() != '\n')
                 out.append(LineEnd);
             Emit(out, i);
         }

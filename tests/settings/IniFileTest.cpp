@@ -642,6 +642,11 @@ TEST_F(IniFileTest, TextBeyondWindows1252RoundTripsThroughTheFile) {
     EXPECT_EQ(again.ReadSections(),
               (std::vector<std::string>{"Konfiguration", "Andere", "Профиль Ω"}));
     EXPECT_TRUE(Slurp(file_).starts_with(Bom));
+
+    // A new file whose first text needs more than Windows-1252.
+    TIniFile fresh(folder_ / "new.INI");
+    ASSERT_TRUE(fresh.WriteString("Профиль", "0", "Ωmega"));
+    EXPECT_EQ(Slurp(fresh.FileName()), Bom + "[Профиль]\r\n0=Ωmega\r\n");
 }
 
 TEST_F(IniFileTest, Windows1252FilesStayByteForByte) {
