@@ -525,9 +525,14 @@ bool SaveState(TIniFile::TState& state) {
     // Also an unchanged write fails on a read-only file, as every save there has to.
     if (exists && !IsWritableFile(*state.target, state.info))
         return false;
-    if (state.image.Changed() &&
-        !ReplaceFile(*state.target, state.image.Bytes(), exists ? &state.info : nullptr))
-        return false;
+    if (state.image.Changed()) {
+        if (!ReplaceFile(*state.target, state.image.Bytes(), exists ? &state.info : nullptr))
+            return false;
+    } else if (exists) {
+        // A save that changes nothing still clears what a killed writer left: with every
+        // save one replacement, the file after a kill is often the one the next save writes.
+        RemoveAbandonedTemporaries(*state.target);
+    }
     if (!exists) {
         // Later replacements keep what the new file got.
         state.info.st_mode = S_IFREG | 0600;

@@ -754,6 +754,14 @@ TEST_F(IniFileTest, OnceReadsTheFileOnceAndWritesItOnce) {
     EXPECT_EQ(Slurp(file_), "[S]\r\nK=4\r\nL=3\r\n");
     EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"KOSTOLUX.INI"});
 
+    // What a killed writer left goes also with a save that changes nothing.
+    const std::string leftover = ".KOSTOLUX.INI.999999-AbCdEf";
+    Put(folder_ / leftover, "[S]\r\nK=half");
+    TIniFile unchanged(file_, TIniFile::TAccess::Once);
+    ASSERT_TRUE(unchanged.WriteString("S", "K", "4"));
+    ASSERT_TRUE(unchanged.Commit());
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"KOSTOLUX.INI"});
+
     // Without writes a commit writes nothing, not even a missing file.
     TIniFile missing(folder_ / "missing.INI", TIniFile::TAccess::Once);
     EXPECT_EQ(missing.ReadString("S", "K", "d"), "d");
