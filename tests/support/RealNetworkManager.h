@@ -29,6 +29,7 @@
 namespace kostolux::test {
 
 inline constexpr const char* NetworkManagerProgram = "/usr/sbin/NetworkManager";
+inline constexpr const char* PolkitProgram = "/usr/lib/polkit-1/polkitd";
 
 // A child that gets SIGKILL when the test process dies (a ctest timeout included).
 inline void DiesWithTheTest(QProcess& process) {
@@ -38,9 +39,9 @@ inline void DiesWithTheTest(QProcess& process) {
 // Runs a short command to its end: its standard output, or nullopt when it could not start,
 // failed or took longer than timeoutMs.
 inline std::optional<std::string>
-RunCommand(const std::vector<std::string>& argv,
-           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-           int timeoutMs = 20000) {
+RunTool(const std::vector<std::string>& argv,
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+        int timeoutMs = 20000) {
     QProcess process;
     DiesWithTheTest(process);
     process.setProcessEnvironment(environment);
@@ -76,7 +77,7 @@ inline std::string MachineNetwork() {
           std::vector<std::string>{"ip", "-o", "address", "show"},
           std::vector<std::string>{"ip", "route", "show", "table", "all"},
           std::vector<std::string>{"ip", "-6", "route", "show", "table", "all"}})
-        all += RunCommand(command).value_or("(ip " + command[1] + " failed)") + "\n";
+        all += RunTool(command).value_or("(ip " + command[1] + " failed)") + "\n";
     return all;
 }
 
@@ -94,20 +95,40 @@ public:
         for (const char* tool : {"nmcli", "unshare", "ip", "dbus-daemon", "dbus-monitor", "mount"})
             if (!Installed(tool))
                 return std::string(tool) + " is not installed";
-        if (!RunCommand({"unshare", "--net", "--mount", "true"}))
+        if (!RunTool({"unshare", "--net", "--mount", "true"}))
             return "no network and mount namespaces for the test (unshare --net --mount failed: "
                    "needs root or user namespaces)";
         return {};
     }
 
-    // The bus and the daemon; "" when both run, else what went wrong.
+    // Why polkit cannot run here, or "" when it can.
+    static std::string PolicyUnavailable() {
+        if (::access(PolkitProgram, X_OK) != 0)
+            return "polkit is not installed (Debian package polkitd)";
+        if (::getuid() != 0)
+            return "only root can start polkit and run the program as other users";
+        if (!Installed("setpriv"))
+            return "setpriv is not installed (Debian package util-linux)";
+        return {};
+    }
+
+    // Before Start: polkit on the bus too, with these rules in place of the machine's own
+    // (in a mount namespace of its own), so that callers other than root go through it.
+    void UsePolicy(std::string rules) { policyRules_ = std::move(rules); }
+
+    // The bus, polkit when asked for, and the daemon; "" when they run, else what went wrong.
     std::string Start() {
         namespace fs = std::filesystem;
         const fs::path base = folder_.Path();
-        for (const char* sub : {"etc/conf.d", "etc/system-connections", "lib", "run"})
+        for (const char* sub : {"etc/conf.d", "etc/system-connections", "lib", "run", "rules"})
             fs::create_directories(base / sub);
+        // Other users reach the bus socket (polkit's own and the desktop user's).
+        fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
         if (!StartBus())
             return "dbus-daemon did not come up: " + ReadBytes(base / "bus.log");
+        if (policyRules_ && !StartPolicy())
+            return "polkitd did not come up: " + ReadBytes(base / "polkit.log");
         WriteConfiguration();
         return StartDaemon() ? std::string() : "NetworkManager did not come up: " + Log();
     }
@@ -142,6 +163,7 @@ public:
     void Stop() {
         End(monitor_, 3000);
         End(daemon_, 10000);
+        End(policy_, 3000);
         control_ = QDBusConnection(QString());
         QDBusConnection::disconnectFromBus(ControlName);
         End(bus_, 3000);
@@ -183,7 +205,7 @@ public:
         arguments.insert(arguments.begin(), "nmcli");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address_);
-        return RunCommand(arguments, environment);
+        return RunTool(arguments, environment);
     }
 
     // The names of the profiles that are active now.
@@ -326,11 +348,35 @@ private:
                                           b + "/run/NetworkManager.pid\n");
     }
 
-    bool Owned() {
+    bool StartPolicy() {
+        const std::filesystem::path base = folder_.Path();
+        WriteBytes(base / "rules" / "50-kostolux-test.rules", *policyRules_);
+        WriteBytes(base / "polkit.sh", "set -e\nmount --make-rprivate /\n"
+                                       "mount --bind " +
+                                           (base / "rules").string() +
+                                           " /etc/polkit-1/rules.d\n"
+                                           "exec " +
+                                           PolkitProgram + " --no-debug\n");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address_);
+        policy_.setProcessEnvironment(environment);
+        DiesWithTheTest(policy_);
+        policy_.setStandardInputFile(QProcess::nullDevice());
+        policy_.setStandardOutputFile(Path("polkit.log"));
+        policy_.setProcessChannelMode(QProcess::MergedChannels);
+        // polkitd gives up root for its own user by itself.
+        policy_.start(QStringLiteral("unshare"),
+                      {QStringLiteral("--mount"), QStringLiteral("sh"), Path("polkit.sh")});
+        if (!policy_.waitForStarted(5000))
+            return false;
+        return WaitUntil([this] { return Owned("org.freedesktop.PolicyKit1"); }, 10000);
+    }
+
+    bool Owned(const char* name = "org.freedesktop.NetworkManager") {
         QDBusMessage call = QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
-        call.setArguments({QStringLiteral("org.freedesktop.NetworkManager")});
+        call.setArguments({QString::fromLatin1(name)});
         const QDBusMessage reply = control_.call(call, QDBus::Block, 2000);
         return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
     }
@@ -352,6 +398,8 @@ private:
     QProcess bus_;
     QProcess daemon_;
     QProcess monitor_;
+    QProcess policy_;
+    std::optional<std::string> policyRules_;
     QString address_;
     QDBusConnection control_{QString()};
 };
