@@ -62,9 +62,11 @@ TEST_F(NetworkManagerLine, ADialledConnectionIsCountedFromItsActivationAndLogged
     EXPECT_FALSE(Counting());
     mock_.SetProperty(active, ActiveInterface, "State", QVariant::fromValue(ActiveActivated));
     ASSERT_TRUE(WaitFor([&] { return Counting(); }, 5s)) << program_.Output();
-    // The head of its line is written at the start, the rest at the end.
+    // The head of its line is written at the start (right after the crash marker the test
+    // waits for), the rest at the end.
     const std::regex head(R"((Mo|Di|Mi|Do|Fr|Sa|So)\. \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d ?)");
-    ASSERT_EQ(Log().size(), 2u) << ReadBytes(program_.File("kostolux.LOG"));
+    ASSERT_TRUE(WaitFor([&] { return Log().size() == 2u; }, 2s))
+        << ReadBytes(program_.File("kostolux.LOG"));
     EXPECT_TRUE(std::regex_match(Log()[1], head)) << "[" << Log()[1] << "]";
     std::this_thread::sleep_for(2000ms);
     EXPECT_TRUE(program_.Process().Running());
