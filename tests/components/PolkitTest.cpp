@@ -110,26 +110,7 @@ protected:
         networkBefore_ = MachineNetwork();
         nm_.UsePolicy(Rules());
         ASSERT_EQ(nm_.Start(), "");
-        ASSERT_TRUE(nm_.Nmcli({"connection",
-                               "add",
-                               "type",
-                               "veth",
-                               "con-name",
-                               "Testnetz",
-                               "ifname",
-                               "kxveth0",
-                               "veth.peer",
-                               "kxpeer0",
-                               "connection.metered",
-                               "yes",
-                               "connection.autoconnect",
-                               "no",
-                               "ipv4.method",
-                               "manual",
-                               "ipv4.addresses",
-                               "10.99.0.1/24",
-                               "ipv6.method",
-                               "disabled"}));
+        ASSERT_TRUE(nm_.AddMeteredVeth("Testnetz"));
         ASSERT_EQ(screen_.Problem(), "");
         x_ = std::make_unique<TX11>(screen_.DisplayName());
         ASSERT_TRUE(x_->Connected());

@@ -29,29 +29,10 @@ protected:
         const std::string problem = nm_.Start();
         ASSERT_EQ(problem, "");
         // The metered line that connects, and the DSL line that cannot.
-        ASSERT_TRUE(nm_.Nmcli({"connection",
-                               "add",
-                               "type",
-                               "veth",
-                               "con-name",
-                               Testnetz,
-                               "ifname",
-                               "kxveth0",
-                               "veth.peer",
-                               "kxpeer0",
-                               "connection.metered",
-                               "yes",
-                               "connection.autoconnect",
-                               "no",
-                               "ipv4.method",
-                               "manual",
-                               "ipv4.addresses",
-                               "10.99.0.1/24",
-                               "ipv6.method",
-                               "disabled"}));
-        ASSERT_TRUE(nm_.Nmcli({"connection", "add", "type", "pppoe", "con-name", "T-DSL", "ifname",
-                               "kxppp0", "pppoe.parent", "kxdsl0", "pppoe.username", "kunde",
-                               "pppoe.password-flags", "2", "connection.autoconnect", "no"}));
+        ASSERT_TRUE(nm_.AddMeteredVeth(Testnetz));
+        ASSERT_TRUE(nm_.Nmcli(Words("connection add type pppoe con-name T-DSL ifname kxppp0"
+                                    " pppoe.parent kxdsl0 pppoe.username kunde"
+                                    " pppoe.password-flags 2 connection.autoconnect no")));
         bus_ = QDBusConnection::connectToBus(nm_.Address(), ProgramBus);
         ASSERT_TRUE(bus_.isConnected());
     }
@@ -196,32 +177,12 @@ TEST_F(RealNetworkManager, NetworkManagerStoppedDuringACountEndsItIsToldAndDials
 TEST_F(RealNetworkManager, TheDaemonTakesAnEntrysLoginFromOurAgentAndKeepsNothingOfIt) {
     // A metered wired line with an 802.1X login whose password only an agent gives: the
     // daemon asks for it before it needs anything this machine lacks (the supplicant).
-    ASSERT_TRUE(nm_.Nmcli({"connection",
-                           "add",
-                           "type",
-                           "ethernet",
-                           "con-name",
-                           "Glasfaser",
-                           "ifname",
-                           "kxdsl1",
-                           "connection.metered",
-                           "yes",
-                           "connection.autoconnect",
-                           "no",
-                           "802-1x.eap",
-                           "peap",
-                           "802-1x.phase2-auth",
-                           "mschapv2",
-                           "802-1x.identity",
-                           "kunde",
-                           "802-1x.password-flags",
-                           "2",
-                           "ipv4.method",
-                           "manual",
-                           "ipv4.addresses",
-                           "10.97.0.1/24",
-                           "ipv6.method",
-                           "disabled"}));
+    ASSERT_TRUE(nm_.Nmcli(Words("connection add type ethernet con-name Glasfaser ifname kxdsl1"
+                                " connection.metered yes connection.autoconnect no"
+                                " 802-1x.eap peap 802-1x.phase2-auth mschapv2"
+                                " 802-1x.identity kunde 802-1x.password-flags 2"
+                                " ipv4.method manual ipv4.addresses 10.97.0.1/24"
+                                " ipv6.method disabled")));
     ASSERT_NO_FATAL_FAILURE(StartProgram(
         "[Glasfaser]\nUserId=kunde\n1=" + rig_->ProtectedPassword("Sesam öffne dich") + "\n"));
     rig_->DialItem("Glasfaser")->trigger();

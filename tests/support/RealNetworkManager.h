@@ -62,6 +62,19 @@ RunTool(const std::vector<std::string>& argv,
     return process.readAllStandardOutput().toStdString();
 }
 
+// The words of a command line without quoting (profile names here have no blanks).
+inline std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        if (end > start)
+            words.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
 inline bool Installed(const char* tool) {
     return !QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty() ||
            !QStandardPaths::findExecutable(QString::fromLatin1(tool),
@@ -206,6 +219,15 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address_);
         return RunTool(arguments, environment);
+    }
+
+    // A metered veth pair (kxveth0 to kxpeer0, 10.99.0.1/24): the line that really connects.
+    bool AddMeteredVeth(const std::string& name) const {
+        return Nmcli(Words("connection add type veth con-name " + name +
+                           " ifname kxveth0 veth.peer kxpeer0 connection.metered yes"
+                           " connection.autoconnect no ipv4.method manual"
+                           " ipv4.addresses 10.99.0.1/24 ipv6.method disabled"))
+            .has_value();
     }
 
     // The names of the profiles that are active now.
