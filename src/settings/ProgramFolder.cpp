@@ -24,6 +24,15 @@ bool CanCreateFilesIn(const fs::path& folder) {
     return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+// An installation (a package, cmake --install): the help lies in <prefix>/share. Its bin
+// folder belongs to the package manager even where we may write into it (root, the group
+// of /usr/local), and files left there would outlive the program's removal.
+bool IsInstalledLayout(const fs::path& exeFolder) {
+    std::error_code ec;
+    return exeFolder.filename() == "bin" &&
+           fs::is_directory(exeFolder.parent_path() / "share" / ProgramStem / "doc", ec);
+}
+
 // Creates the missing folders of the path one by one with mode 0700, as the XDG base
 // directory rules ask for.
 bool CreatePrivateFolders(const fs::path& folder) {
@@ -71,7 +80,7 @@ TProgramPaths ResolveProgramFolder(const fs::path& executablePath, const std::st
         exe = executablePath;
     const fs::path exeFolder = exe.lexically_normal().parent_path();
     const std::string stem = ProgramStemOf(exe);
-    if (CanCreateFilesIn(exeFolder))
+    if (!IsInstalledLayout(exeFolder) && CanCreateFilesIn(exeFolder))
         return ProgramPathsIn(exeFolder, stem);
 
     const fs::path base = DataHome(xdgDataHome, home);

@@ -26,10 +26,10 @@ TProgramPaths ProgramPathsIn(const std::filesystem::path& folder,
 std::string ProgramStemOf(const std::filesystem::path& executablePath);
 
 // The files are named after the executable (ProgramStemOf), in the executable's folder when
-// we may create files in it (the same test as access(W_OK),
-// so root counts every folder writable that is not on a read-only mount). Otherwise, as
-// for an installation under /usr, $XDG_DATA_HOME/kostolux, or ~/.local/share/kostolux
-// when XDG_DATA_HOME is unset or relative; that folder is created (mode 0700) when missing,
+// we may create files in it (the same test as access(W_OK), so root counts every folder
+// writable that is not on a read-only mount) and it is not the bin folder of an
+// installation (<bin>/../share/kostolux/doc exists). Otherwise $XDG_DATA_HOME/kostolux,
+// or ~/.local/share/kostolux when XDG_DATA_HOME is unset or relative; that folder is created (mode 0700) when missing,
 // and keeps the installed program's name whatever the copy is called.
 // Empty strings stand for unset variables. Without any usable base the executable's folder
 // is kept: saving then reports its error as for any unwritable file.

@@ -48,6 +48,18 @@ TEST_F(ProgramFolderTest, FilesAreNamedAfterTheProgram) {
     EXPECT_EQ(installed.programPath, xdg / "kostolux" / "kxpro");
 }
 
+TEST_F(ProgramFolderTest, AnInstallationsBinFolderIsNeverUsedEvenWhenWritable) {
+    // As root, or for the group that may write into /usr/local: the package's folder stays
+    // the package's.
+    fs::create_directories(Root() / "usr" / "bin");
+    fs::create_directories(Root() / "usr" / "share" / "kostolux" / "doc");
+    const fs::path xdg = Root() / "home" / ".local" / "share";
+    const TProgramPaths paths =
+        ResolveProgramFolder(Root() / "usr" / "bin" / "kostolux", xdg.string(), "");
+    EXPECT_EQ(paths.folder, xdg / "kostolux");
+    EXPECT_TRUE(fs::is_directory(xdg / "kostolux"));
+}
+
 struct TUnwritableCase {
     const char* name;
     void (*prepare)(const fs::path& root); // makes root/app unusable as the folder
