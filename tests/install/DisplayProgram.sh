@@ -6,11 +6,8 @@
 # Runs inside the X server: start, wait for the display window, SIGTERM, exit status.
 DISPLAY_SESSION=$(cat <<'SESSION'
 set -u
-# The X authority of xvfb-run is private to us; the program may run as another user.
-cp "$XAUTHORITY" "$TEST_TMP/Xauthority"
-chmod 0644 "$TEST_TMP/Xauthority"
 # A private lock folder: a kostolux of the developer's session must not stop this one.
-env -i PATH="$PATH" DISPLAY="$DISPLAY" XAUTHORITY="$TEST_TMP/Xauthority" \
+env -i PATH="$PATH" DISPLAY="$DISPLAY" \
     HOME="$TEST_HOME" XDG_DATA_HOME="$TEST_HOME/.local/share" \
     XDG_RUNTIME_DIR="$TEST_RUNTIME" KOSTOLUX_DFUE=none LANG=C.UTF-8 \
     $TEST_RUN_AS "$TEST_PREFIX/bin/kostolux" &
@@ -64,9 +61,27 @@ check_display_program() {
         run_as=(setpriv --reuid="$user" --regid="$group" --clear-groups --)
     fi
     printf '%s\n' "$DISPLAY_SESSION" >"$tmp/session.sh"
-    TEST_PREFIX=$prefix TEST_HOME=$home TEST_RUNTIME=$runtime TEST_TMP=$tmp \
-        TEST_RUN_AS="${run_as[*]}" xvfb-run -a -s "-screen 0 1024x768x24" bash "$tmp/session.sh"
+    # The server picks a free display itself (-displayfd): xvfb-run -a guesses one and races
+    # with other servers starting at the same time. Without an authority file it takes the
+    # local connections of every user, so the program may run as another.
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+    local xvfb=$! number=
+    for _ in $(seq 100); do
+        number=$(head -1 "$tmp/display" 2>/dev/null)
+        [ -n "$number" ] && break
+        kill -0 "$xvfb" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ -z "$number" ]; then
+        fail "Xvfb startet nicht: $(cat "$tmp/xvfb.log")"
+        kill "$xvfb" 2>/dev/null
+        return
+    fi
+    DISPLAY=:$number TEST_PREFIX=$prefix TEST_HOME=$home TEST_RUNTIME=$runtime \
+        TEST_RUN_AS="${run_as[*]}" bash "$tmp/session.sh"
     status=$?
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
     [ $status -eq 0 ] || fail "kostolux unter Xvfb: Status $status"
     ini=$home/.local/share/kostolux/kostolux.INI
     if [ -f "$ini" ]; then

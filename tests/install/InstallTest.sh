@@ -31,7 +31,7 @@ need desktop-file-validate desktop-file-utils
 need appstreamcli appstream
 need groff groff-base
 need man man-db
-need xvfb-run xvfb
+need Xvfb xvfb
 need xdotool xdotool
 
 tmp=$(mktemp -d)

@@ -16,7 +16,7 @@ fail() {
     echo "FEHLER: $*" >&2
     failures=$((failures + 1))
 }
-for tool in dpkg-deb dpkg-shlibdeps lintian xvfb-run xdotool; do
+for tool in dpkg-deb dpkg-shlibdeps lintian Xvfb xdotool; do
     command -v "$tool" >/dev/null || {
         echo "FEHLER: $tool fehlt (siehe deps/debian-packages.txt)" >&2
         exit 1
