@@ -2,7 +2,7 @@
 #include "EntryList.h"
 
 #include "ChargeCounter.h"
-#include "Cp1252.h"
+#include "Utf8Text.h"
 
 #include <array>
 
@@ -54,14 +54,7 @@ std::optional<int> NumberIn(const std::string& text, int lowest, int highest) {
 } // namespace
 
 bool SameNameNoCase(std::string_view a, std::string_view b) {
-    if (a == b)
-        return true;
-    const std::string a1252 = Utf8ToCp1252(a);
-    const std::string b1252 = Utf8ToCp1252(b);
-    // Characters the code page lacks all become "?"; such names must not meet.
-    if (Cp1252ToUtf8(a1252) != a || Cp1252ToUtf8(b1252) != b)
-        return false;
-    return Cp1252EqualsNoCase(a1252, b1252);
+    return a == b || Utf8FoldCase(a) == Utf8FoldCase(b);
 }
 
 std::string IniStorableValue(std::string_view value) {

@@ -26,8 +26,8 @@
 
 namespace kostolux {
 
-// Names of entries and log files compared without regard to case, in Windows-1252; a name
-// with characters beyond it compares exactly.
+// Names of entries and log files compared without regard to case, as the INI file compares
+// its section names (Greek and Cyrillic letters included).
 bool SameNameNoCase(std::string_view a, std::string_view b);
 
 // The text to write so that the file's reader gives back exactly value: one pair of quotes

@@ -194,6 +194,10 @@ TEST_F(EntryListTest, NamesSharingOneSectionLeaveItToTheFirst) {
     EXPECT_EQ(Reloaded(2)[pfUserId], "Ωλφα");
     EXPECT_EQ(Reloaded(3)[pfUserId], "Жук");
     EXPECT_EQ(entries.FindProfile("arcor"), 0);
+    // As "ARCOR" finds the profile of "Arcor", whose section it shares.
+    EXPECT_EQ(entries.FindProfile("жMEGA"), 3);
+    EXPECT_EQ(entries.FindProfile("ЖMEGA"), 3);
+    EXPECT_EQ(entries.FindProfile("ωmega"), 2);
 }
 
 TEST_F(EntryListTest, SaveReportsAnUnwritableFile) {
