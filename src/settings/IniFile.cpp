@@ -5,7 +5,6 @@
 #include "FileIo.h"
 #include "Utf8Text.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -180,17 +179,12 @@ bool ReplaceFile(const fs::path& target, std::string_view bytes, const struct st
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 
 // How the file's text is stored. Windows-1252 is what older versions wrote and what every
-// file is written in while its text fits; a byte-order mark, or text that is well-formed
-// UTF-8 beyond ASCII (as a text editor writes it), makes it UTF-8.
-enum class TEncoding { Cp1252, Utf8WithBom, Utf8 };
+// file is written in while its text fits; a byte-order mark makes it UTF-8. Only the mark
+// counts: Windows-1252 text can look like UTF-8, and a file must read back as written.
+enum class TEncoding { Cp1252, Utf8WithBom };
 
 TEncoding DetectEncoding(std::string_view bytes) {
-    if (bytes.starts_with(Utf8Bom))
-        return TEncoding::Utf8WithBom;
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    // Plain ASCII reads the same both ways; it stays Windows-1252 until text needs more.
-    return !ascii && IsValidUtf8(bytes) ? TEncoding::Utf8 : TEncoding::Cp1252;
+    return bytes.starts_with(Utf8Bom) ? TEncoding::Utf8WithBom : TEncoding::Cp1252;
 }
 
 enum class TLineKind { Other, Section, Key };

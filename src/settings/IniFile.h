@@ -5,8 +5,8 @@
 //
 // All text passed in and given back is UTF-8. The file keeps its encoding: Windows-1252 (what
 // older versions wrote) as long as everything written fits it, byte for byte; a write of
-// text beyond it turns the whole file into UTF-8 with a byte-order mark. A file read with
-// that mark, or one that is well-formed UTF-8 beyond ASCII, is read as UTF-8.
+// text beyond it turns the whole file into UTF-8 with a byte-order mark. A file with that
+// mark is read as UTF-8, any other as Windows-1252.
 //
 // Access per call (the default): every call opens the file by name, reads or rewrites it
 // and lets it go. Access once: the file is read at the first call; reads and writes then

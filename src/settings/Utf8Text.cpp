@@ -118,21 +118,6 @@ char32_t FoldCodePoint(char32_t cp) {
 
 } // namespace
 
-bool IsValidUtf8(std::string_view text) {
-    char32_t cp = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        if (static_cast<unsigned char>(text[at]) < 0x80) {
-            ++at;
-            continue;
-        }
-        const std::size_t length = SequenceLength(text, at, cp);
-        if (length == 0)
-            return false;
-        at += length;
-    }
-    return true;
-}
-
 std::string Utf8FoldCase(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// What the INI file needs of UTF-8 text: telling it from Windows-1252, comparing names
-// without regard to case, cutting values by characters.
+// What the INI file needs of UTF-8 text: comparing names without regard to case, cutting
+// values by characters, telling whether Windows-1252 can hold it.
 
 #include <cstddef>
 #include <optional>
@@ -10,9 +10,6 @@
 #include <string_view>
 
 namespace kostolux {
-
-// Well-formed UTF-8 (no overlong forms, surrogates or code points beyond U+10FFFF).
-bool IsValidUtf8(std::string_view text);
 
 // Lower case for comparing names: ASCII, Latin-1, Latin Extended-A, Greek (final sigma
 // folds with sigma), Cyrillic and the full-width Latin letters. Everything else, also

@@ -673,9 +673,8 @@ TEST_F(IniFileTest, Windows1252FilesStayByteForByte) {
 }
 
 TEST_F(IniFileTest, Utf8FilesAreReadAsUtf8) {
-    // With its mark; and as an editor writes it, without one.
-    for (const std::string& mark : {Bom, std::string()}) {
-        SCOPED_TRACE(mark.empty() ? "without mark" : "with mark");
+    {
+        const std::string mark = Bom;
         Put(file_, mark + "[Настройки]\nПуть=/tmp/Загрузки\nLang=" + std::string(1100, 'x') +
                        "\nCut=" + std::string(1100, 'z') + "Ж\n[Konfiguration]\nZone=Ωmega\n");
         TIniFile ini(file_);
@@ -685,6 +684,14 @@ TEST_F(IniFileTest, Utf8FilesAreReadAsUtf8) {
         EXPECT_TRUE(Slurp(file_).starts_with(mark + "[Настройки]\nПуть=/tmp/Загрузки\n"));
         EXPECT_NE(Slurp(file_).find("Zone=City\n"), std::string::npos);
     }
+    // Without the mark it is Windows-1252, also where its bytes happen to be UTF-8 as well:
+    // a write must not change how the rest reads.
+    Put(file_, "[Konfiguration]\nSound=\xc3\xa4 \xc6\nZone=City\n");
+    TIniFile cp1252(file_);
+    EXPECT_EQ(cp1252.ReadString("Konfiguration", "Sound", ""), "Ã¤ Æ");
+    ASSERT_TRUE(cp1252.WriteString("Konfiguration", "Sound", "Ã¤"));
+    EXPECT_EQ(Slurp(file_), "[Konfiguration]\nSound=\xc3\xa4\nZone=City\n");
+    EXPECT_EQ(cp1252.ReadString("Konfiguration", "Sound", ""), "Ã¤");
     // A value is cut by characters, never inside one.
     const std::string longValue = std::string(1021, 'a') + "ЖЖЖ";
     Put(file_, Bom + "[S]\nK=" + longValue + "\n");

@@ -43,14 +43,7 @@ TEST(Utf8FoldCase, AgreesWithWindows1252) {
     }
 }
 
-TEST(Utf8Text, ValidityPrefixesAndExactConversion) {
-    EXPECT_TRUE(IsValidUtf8("Загрузки 東京 \U0001F600"));
-    EXPECT_TRUE(IsValidUtf8(""));
-    for (const char* broken : {"\xff", "\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
-                               "a\xe4"
-                               "b"})
-        EXPECT_FALSE(IsValidUtf8(broken)) << broken;
-
+TEST(Utf8Text, PrefixesAndExactConversion) {
     EXPECT_EQ(Utf8PrefixBytes("ЖЖЖ", 2), 4u);
     EXPECT_EQ(Utf8PrefixBytes("a東b", 2), 4u);
     EXPECT_EQ(Utf8PrefixBytes("ab", 5), 2u);
