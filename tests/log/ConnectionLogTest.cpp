@@ -521,8 +521,9 @@ TEST_P(SpecialFiles, GiveTheMessagesAndNeverBlock) {
     });
     ASSERT_TRUE(seen.has_value()) << "blocked";
     EXPECT_EQ(*seen, Joined(c.events));
-    if (!c.logAfter.empty())
+    if (!c.logAfter.empty()) {
         EXPECT_EQ(Read(In("kostolux.LOG")), c.logAfter);
+    }
 }
 
 const std::string Notice = CrashNotice;
@@ -609,11 +610,11 @@ TEST_F(ConnectionLogTest, ControlCharactersOfANameAreReplacedVisibly) {
     log.OpenLogFile();
     const TEntryTail tail = Tail("De\rmo\n\t\x1b\x7f!");
     log.WriteCrashMarker(tail);
-    EXPECT_EQ(Read(In("kostolux.ERR")), "22:05:43 00:04:30 C M   2   0,24 De?mo????!\r\n");
+    EXPECT_EQ(Read(In("kostolux.ERR")), "22:05:43 00:04:30 C M   2   0,24 De?mo????" "!\r\n");
     log.WriteEntryHead(tail.startTime);
     log.WriteEntryTail(tail);
     EXPECT_EQ(Read(In("kostolux.LOG")),
-              Header + Head + "22:05:43 00:04:30 C M   2   0,24 De?mo????!\r\n");
+              Header + Head + "22:05:43 00:04:30 C M   2   0,24 De?mo????" "!\r\n");
 }
 
 // ---- The crash marker is replaced whole -----------------------------------------------

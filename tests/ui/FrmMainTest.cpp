@@ -76,9 +76,10 @@ TEST(FrmMain, FiguresFitTheirFieldsInTheMachinesFont) {
             QFont design = label->font();
             design.setPixelSize(field.designSize);
             if (QFontMetrics(design).horizontalAdvance(label->text()) <= room.width() &&
-                QFontMetrics(design).tightBoundingRect(label->text()).height() <= room.height())
+                QFontMetrics(design).tightBoundingRect(label->text()).height() <= room.height()) {
                 EXPECT_EQ(label->font().pixelSize(), field.designSize)
                     << field.name << " \"" << text << "\" drawn smaller than needed";
+            }
         }
     }
     // Back to the idle figures: the fields grow back to their design size where it fits.

@@ -51,6 +51,7 @@ TEST(QtDialogsInGerman, OpenFileDialogOfTheOptions) {
     const auto chosen = ChooseWithFileDialog(
         nullptr, TFileRequest{.title = "Programm wählen",
                               .filter = "Programme (*)",
+                              .defaultSuffix = "",
                               .proposed = (folder.Path() / "OnlineBilanzo").string(),
                               .executableOnly = true});
     ASSERT_TRUE(seen);
