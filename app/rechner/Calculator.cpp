@@ -4,6 +4,7 @@
 #include "LogDocument.h"
 #include "LogMarking.h"
 #include "LogSummary.h"
+#include "RuleSetCommands.h"
 #include "StatisticsCommands.h"
 
 #include <algorithm>
@@ -337,7 +338,7 @@ int RunSumme(const std::vector<std::string>& args, std::ostream& out) {
 int RunCalculator(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {
-            out << UsageText << StatisticsUsageText;
+            out << UsageText << StatisticsUsageText << RuleSetUsageText;
             return 0;
         }
         if (a == "--version") {
@@ -347,11 +348,13 @@ int RunCalculator(const std::vector<std::string>& args, std::ostream& out, std::
     }
     if (args.empty()) {
         err << "kostolux-rechner: Befehl fehlt. Aufruf: kostolux-rechner "
-               "tarif|kosten|summe|export|vergleich ... "
+               "tarif|kosten|summe|export|vergleich|regelsatz ... "
                "(--help zeigt die Hilfe)\n";
         return CalculatorUsageError;
     }
     if (const std::optional<int> status = RunStatisticsCommand(args, out, err))
+        return *status;
+    if (const std::optional<int> status = RunRuleSetCommand(args, out, err))
         return *status;
     const std::string& command = args[0];
     try {
@@ -376,7 +379,8 @@ int RunCalculator(const std::vector<std::string>& args, std::ostream& out, std::
         return CalculatorUsageError;
     }
     err << "kostolux-rechner: Unbekannter Befehl \"" << command
-        << "\". Erlaubt: tarif, kosten, summe, export, vergleich (--help zeigt die Hilfe)\n";
+        << "\". Erlaubt: tarif, kosten, summe, export, vergleich, regelsatz (--help zeigt die "
+           "Hilfe)\n";
     return CalculatorUsageError;
 }
 

@@ -122,6 +122,10 @@ int TChargeCounter::CityPlusAllowance() const {
     return ParseWholeNumber(ports_.settings.CityPlusAllowanceText()).value_or(0);
 }
 
+TMoney TChargeCounter::RuleSetAmount() const {
+    return ruleSet_ ? ConnectionAmount(*ruleSet_, ruleUnitsTotal_) : 0;
+}
+
 std::int64_t TChargeCounter::UnitAmountMilli() const {
     const int discounted =
         ports_.settings.Isdn() ? DiscountUnitPriceIsdnMilli : DiscountUnitPriceAnalogMilli;
@@ -170,6 +174,10 @@ void TChargeCounter::StartCount() {
     discountUnits_ = 0;
     tOnlinePaidMinutes_ = 0;
     tOnlineFreeMinutes_ = 0;
+    ruleUnitsTotal_ = 0;
+    ruleUnitPrice_ = 0;
+    ruleSet_ =
+        ruleSetChoice_ ? ruleSetChoice_->RuleSetForCount(connectionName_, manualCount_) : nullptr;
 
     DetermineZone();
     GrantNextUnit();
@@ -178,7 +186,7 @@ void TChargeCounter::StartCount() {
     // The labels may still hold the figures of the previous count (a manual count follows
     // no reset by the monitor); the crash marker written below must not carry them.
     view.SetLabel(TLabel::Zeit, FormatElapsed(elapsedMs_));
-    view.SetLabel(TLabel::Betrag, FormatAmount(UnitAmountMilli()));
+    ShowAmount();
     view.SetLabel(TLabel::Einheiten, std::to_string(paidUnits_ + cityPlusUnits_));
     view.SetTrayIcon(TTrayState::Red);
 
@@ -223,13 +231,30 @@ TEntryTail TChargeCounter::CurrentTail() const {
     tail.zone = view.Label(TLabel::Zone);
     tail.tarif = view.Label(TLabel::Tarif);
     tail.einheiten = view.Label(TLabel::Einheiten);
-    tail.betrag = view.Label(TLabel::Betrag);
+    // The log keeps its two decimals whatever the rule set shows.
+    tail.betrag = ruleSet_ ? FormatMoney(RuleSetAmount(), 2) : view.Label(TLabel::Betrag);
     tail.connectionName = connectionName_;
     tail.manualCount = manualCount_;
     return tail;
 }
 
+void TChargeCounter::ShowAmount() {
+    if (ruleSet_)
+        ports_.view.SetLabel(TLabel::Betrag,
+                             FormatMoney(RuleSetAmount(), ruleSet_->currencyDigits));
+    else
+        ports_.view.SetLabel(TLabel::Betrag, FormatAmount(UnitAmountMilli()));
+}
+
 void TChargeCounter::DetermineZone() {
+    if (ruleSet_) {
+        // The built-in zone's special paths (service numbers, T-Online minutes, the
+        // Regional discount) must not run for a rule-set count.
+        zone_ = tzCity;
+        ports_.view.SetLabel(TLabel::Zone, std::string(RuleSetZoneLetter));
+        ports_.view.SetLabelHint(TLabel::Zone, "Regelsatz " + ruleSet_->name);
+        return;
+    }
     std::optional<int> profileZone;
     if (const auto profile = ports_.profiles.FindProfileFacts(connectionName_))
         profileZone = profile->zoneIndex;
@@ -243,6 +268,19 @@ void TChargeCounter::DetermineZone() {
 }
 
 void TChargeCounter::GrantNextUnit() {
+    if (ruleSet_) {
+        // The unit begins where the last one ended, which is also how long the connection
+        // has lasted at its start.
+        const TRuleUnit unit = nextBoundaryMs_ == 0 ? FirstRuleUnit(*ruleSet_, ports_.clock.Now())
+                                                    : RuleUnitAt(*ruleSet_, ports_.clock.Now(),
+                                                                 nextBoundaryMs_ / 1000);
+        ports_.view.SetLabel(TLabel::Tarif, std::string(RuleSetTariffLetter(unit.source)));
+        ports_.view.SetLabelHint(TLabel::Tarif, DescribeUnitSource(*ruleSet_, unit));
+        ruleUnitPrice_ = unit.price;
+        unitLengthSeconds_ = unit.seconds;
+        nextBoundaryMs_ += static_cast<std::int64_t>(unit.seconds) * 1000;
+        return;
+    }
     const ICounterSettings& settings = ports_.settings;
     TUnitQuery query;
     query.zone = zone_;
@@ -260,6 +298,12 @@ void TChargeCounter::GrantNextUnit() {
 }
 
 void TChargeCounter::BookUnit(bool first) {
+    if (ruleSet_) {
+        // Bundled channels are two lines, each paying the unit.
+        paidUnits_ = (first ? 0 : paidUnits_) + unitStep_;
+        ruleUnitsTotal_ += ruleUnitPrice_ * unitStep_;
+        return;
+    }
     if (ports_.view.Label(TLabel::Tarif) == "P") {
         if (first)
             cityPlusUnits_ = unitStep_;
@@ -285,7 +329,15 @@ std::int64_t TChargeCounter::CountDownMs() const {
 }
 
 void TChargeCounter::ShowCountDown() {
-    ports_.view.SetLabel(TLabel::CountDown, FormatCountDown(CountDownMs()));
+    const std::int64_t left = CountDownMs();
+    // A rule set's units may last ten minutes or more; their countdown shows all digits.
+    if (ruleSet_ && left >= 600'000) {
+        const std::string hms = FormatElapsed(left);
+        ports_.view.SetLabel(TLabel::CountDown,
+                             left >= 3'600'000 ? hms.substr(hms[0] == '0' ? 1 : 0) : hms.substr(3));
+        return;
+    }
+    ports_.view.SetLabel(TLabel::CountDown, FormatCountDown(left));
 }
 
 void TChargeCounter::Timer1Timer() {
@@ -352,9 +404,10 @@ void TChargeCounter::UnitBoundary() {
         discountUnits_ += unitStep_;
     BookUnit(false);
     view.SetLabel(TLabel::Einheiten, std::to_string(paidUnits_ + cityPlusUnits_));
-    const std::int64_t amount = UnitAmountMilli();
+    // A rule set's amount is compared in tenths of its smallest coin, like DM's.
+    const std::int64_t amount = ruleSet_ ? RuleSetAmount() / 10 : UnitAmountMilli();
     if (zone_ != tzTOnline)
-        view.SetLabel(TLabel::Betrag, FormatAmount(amount));
+        ShowAmount();
     ShowCountDown();
     if (ports_.log.LogEnabled())
         ports_.log.WriteCrashMarker(CurrentTail());
@@ -385,14 +438,19 @@ void TChargeCounter::CountTOnlineMinute() {
     ports_.view.SetLabel(TLabel::Betrag, FormatAmount(amount));
 }
 
+std::string TChargeCounter::CurrencyText() const {
+    return ruleSet_ && !ruleSet_->currencySymbol.empty() ? ruleSet_->currencySymbol : "DM";
+}
+
 void TChargeCounter::ShowTooltip() {
     const IDisplayView& view = ports_.view;
     std::string text;
     if (ports_.settings.TitleFormatLong()) {
-        text = view.Label(TLabel::Einheiten) + " GE / " + view.Label(TLabel::Betrag) + " DM / " +
-               view.Label(TLabel::Zeit) + " / " + view.Label(TLabel::CountDown);
+        text = view.Label(TLabel::Einheiten) + " GE / " + view.Label(TLabel::Betrag) + " " +
+               CurrencyText() + " / " + view.Label(TLabel::Zeit) + " / " +
+               view.Label(TLabel::CountDown);
     } else {
-        text = view.Label(TLabel::Betrag) + " DM / " + view.Label(TLabel::Zeit);
+        text = view.Label(TLabel::Betrag) + " " + CurrencyText() + " / " + view.Label(TLabel::Zeit);
     }
     ports_.view.SetTrayTooltip(text);
     if (ports_.settings.TitleBarDisplay())
@@ -407,7 +465,8 @@ void TChargeCounter::UpdateWarningColour() {
         return;
     }
     const std::int64_t left = CountDownMs() / 1000;
-    const int minutes = static_cast<int>(left / 60 % 60);
+    // Built-in units are shorter than ten minutes; a rule set's may last hours.
+    const int minutes = static_cast<int>(ruleSet_ ? left / 60 : left / 60 % 60);
     const int seconds = static_cast<int>(left % 60);
     if (minutes != 0) {
         view.SetCountDownRed(false);

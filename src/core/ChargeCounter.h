@@ -3,6 +3,7 @@
 
 #include "CounterPorts.h"
 #include "DateTime.h"
+#include "RuleSet.h"
 #include "Tariff.h"
 
 #include <cstdint>
@@ -40,6 +41,8 @@ std::optional<int> ParseWholeNumber(std::string_view text);
 class TChargeCounter final {
 public:
     explicit TChargeCounter(const TCounterPorts& ports);
+    // Without a choice every count goes by the built-in tariff.
+    void SetRuleSetChoice(const IRuleSetChoice* choice) { ruleSetChoice_ = choice; }
 
     void ToggleCount();
     void Timer1Timer();
@@ -68,6 +71,11 @@ public:
     bool AmountSignalGiven() const { return amountSignalGiven_; }
     // Units amount of the count in tenths of a Pfennig (without T-Online minute fees).
     std::int64_t UnitAmountMilli() const;
+    // The rule set of the current (or last) count; nullptr when the built-in tariff counts.
+    const TRuleSet* RuleSet() const { return ruleSet_.get(); }
+    // What a rule-set count costs so far, in the file's currency: per-connection charge,
+    // units and the minimum cost.
+    TMoney RuleSetAmount() const;
 
     const std::string& ConnectionName() const { return connectionName_; }
     void SetConnectionName(std::string name) { connectionName_ = std::move(name); }
@@ -97,6 +105,8 @@ private:
     int CityPlusAllowance() const;
     TEntryTail CurrentTail() const;
     std::int64_t CountDownMs() const;
+    void ShowAmount();
+    std::string CurrencyText() const;
 
     TCounterPorts ports_;
 
@@ -128,6 +138,11 @@ private:
 
     bool closingAfterEnd_ = false;
     int tickDepth_ = 0;
+
+    const IRuleSetChoice* ruleSetChoice_ = nullptr;
+    std::shared_ptr<const TRuleSet> ruleSet_;
+    TMoney ruleUnitPrice_ = 0;  // price of the last unit granted
+    TMoney ruleUnitsTotal_ = 0; // sum of the units booked
 };
 
 } // namespace kostolux

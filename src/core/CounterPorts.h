@@ -9,6 +9,7 @@
 #include "Tariff.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -158,6 +159,17 @@ public:
     virtual ~IProfileLookup() = default;
     // The profile of a dial-up entry, the name compared without regard to case.
     virtual std::optional<TProfileFacts> FindProfileFacts(const std::string& entryName) const = 0;
+};
+
+struct TRuleSet;
+
+// Which rule set, if any, prices a count instead of the built-in tariff.
+class IRuleSetChoice {
+public:
+    virtual ~IRuleSetChoice() = default;
+    // nullptr: the built-in tariff. Asked once, when a count starts.
+    virtual std::shared_ptr<const TRuleSet> RuleSetForCount(const std::string& connectionName,
+                                                            bool manualCount) const = 0;
 };
 
 } // namespace kostolux

@@ -63,6 +63,17 @@ private:
     TEntryTail tail_;
 };
 
+class TFixedRuleSet final : public IRuleSetChoice {
+public:
+    explicit TFixedRuleSet(std::shared_ptr<const TRuleSet> set) : set_(std::move(set)) {}
+    std::shared_ptr<const TRuleSet> RuleSetForCount(const std::string&, bool) const override {
+        return set_;
+    }
+
+private:
+    std::shared_ptr<const TRuleSet> set_;
+};
+
 TCounterSettingsValues SettingsFor(const TCostRequest& request) {
     TCounterSettingsValues settings;
     settings.zone = request.zone;
@@ -129,6 +140,8 @@ TCostResult SimulateCount(const TCostRequest& request, TTickMode mode) {
     counter.SetCityPlusUsed(request.cityPlusUsed);
     counter.SetTOnlineUsed(request.tOnlineUsed);
     counter.SetConnectionName(request.name);
+    const TFixedRuleSet ruleSet(request.ruleSet);
+    counter.SetRuleSetChoice(&ruleSet);
 
     counter.ToggleCount();
     std::int64_t tick = 0;
@@ -142,6 +155,7 @@ TCostResult SimulateCount(const TCostRequest& request, TTickMode mode) {
     TCostResult result{log.Line(), counter.CityPlusUsed(), counter.TOnlineUsed()};
     result.units = ParseWholeNumber(log.Tail().einheiten).value_or(0);
     result.amountMilli = ParseAmountMilli(log.Tail().betrag).value_or(0);
+    result.ruleSetAmount = counter.RuleSetAmount();
     return result;
 }
 

@@ -6,9 +6,11 @@
 
 #include "CounterPorts.h"
 #include "DateTime.h"
+#include "RuleSet.h"
 #include "Tariff.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace kostolux {
@@ -25,6 +27,8 @@ struct TCostRequest final {
     bool bundling = false;
     int tOnlineUsed = 0;
     std::string name;
+    // Prices the count instead of the built-in tariff (zone and offers are then unused).
+    std::shared_ptr<const TRuleSet> ruleSet;
 };
 
 struct TCostResult final {
@@ -33,6 +37,7 @@ struct TCostResult final {
     int tOnlineUsed = 0;
     int units = 0;                // as logged
     std::int64_t amountMilli = 0; // as logged, in tenths of a Pfennig
+    TMoney ruleSetAmount = 0;     // exact, for a rule-set count
 };
 
 // The answer of `tarif`: the unit granted at request.start.
