@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a log in the viewer: loading the file and summing all entries, for logs of 100,000
-// and 1,000,000 entries, with the memory the document holds per entry.
+// and 1,000,000 entries, with the memory the document holds per entry; and the pass that sizes
+// the grid's columns.
 #include "GenerateLog.h"
 #include "LogDocument.h"
 #include "LogSummary.h"
+#include "LogViewerRules.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -44,5 +46,20 @@ void BM_OpenLog(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileBytes));
 }
 BENCHMARK(BM_OpenLog)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The pass over a loaded log that finds what the grid's columns must make room for.
+void BM_ColumnShapes(benchmark::State& state) {
+    const int entries = static_cast<int>(state.range(0));
+    TLogLoadResult loaded = LoadLogDocument(logs.FileFor(entries));
+    if (!loaded.document) {
+        state.SkipWithError(loaded.error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        auto shapes = ColumnShapes(*loaded.document);
+        benchmark::DoNotOptimize(shapes);
+    }
+}
+BENCHMARK(BM_ColumnShapes)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -16,30 +16,53 @@ constexpr int RowHeightOverFont = 5;
 
 } // namespace
 
+namespace {
+
+char ShapeOf(char c) {
+    return c >= '0' && c <= '9' ? '0' : c;
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view cell) {
+    return cell.substr(0, cell.find_last_not_of(' ') + 1);
+}
+
+bool HasShape(std::string_view cell, const std::string& shape) {
+    return cell.size() == shape.size() &&
+           std::equal(cell.begin(), cell.end(), shape.begin(),
+                      [](char c, char s) { return ShapeOf(c) == s; });
+}
+
+} // namespace
+
 std::array<std::vector<std::string>, LogColumnCount> ColumnShapes(const TLogDocument& doc) {
-    std::array<std::unordered_set<std::string>, LogColumnCount> seen;
-    std::array<std::string, LogColumnCount> previous;
+    // Entries mostly repeat a few looks (names taking turns, one to three digits): the last
+    // few looks of each column are compared with the raw cell first, and the set is asked
+    // only for a look not among them.
+    constexpr std::size_t RecentCount = 8;
+    struct TColumnSeen {
+        std::array<std::string, RecentCount> recent;
+        std::size_t next = 0;
+        std::unordered_set<std::string> shapes;
+    };
+    std::array<TColumnSeen, LogColumnCount> seen;
     std::string shape;
     for (int row = 1; row < doc.RowCount(); ++row) {
         const std::string_view line = doc.RawLine(row);
         for (int column = 0; column < LogColumnCount; ++column) {
-            const std::string_view cell = CutCell(line, column);
-            shape.assign(cell.substr(0, cell.find_last_not_of(' ') + 1));
-            for (char& c : shape)
-                if (c >= '0' && c <= '9')
-                    c = '0';
-            std::string& last = previous[static_cast<std::size_t>(column)];
-            // Neighbouring entries mostly look alike; the set is asked only on a change.
-            if (shape == last && row > 1)
+            const std::string_view cell = WithoutTrailingBlanks(CutCell(line, column));
+            TColumnSeen& col = seen[static_cast<std::size_t>(column)];
+            if (std::any_of(col.recent.begin(), col.recent.end(),
+                            [cell](const std::string& r) { return HasShape(cell, r); }))
                 continue;
-            last = shape;
-            auto& shapes = seen[static_cast<std::size_t>(column)];
-            if (shapes.size() < MaxColumnShapes) {
+            shape.resize(cell.size());
+            std::transform(cell.begin(), cell.end(), shape.begin(), ShapeOf);
+            col.recent[col.next] = shape;
+            col.next = (col.next + 1) % RecentCount;
+            auto& shapes = col.shapes;
+            if (shapes.size() < MaxColumnShapes || shapes.count(shape) != 0) {
                 shapes.insert(shape);
                 continue;
             }
-            if (shapes.count(shape) != 0)
-                continue;
             const auto shortest = std::min_element(
                 shapes.begin(), shapes.end(),
                 [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
@@ -51,8 +74,9 @@ std::array<std::vector<std::string>, LogColumnCount> ColumnShapes(const TLogDocu
     }
     std::array<std::vector<std::string>, LogColumnCount> result;
     for (std::size_t column = 0; column < result.size(); ++column)
-        for (const std::string& raw : seen[column])
-            result[column].push_back(Cp1252ToUtf8(raw));
+        for (const std::string& raw : seen[column].shapes)
+            if (!raw.empty())
+                result[column].push_back(Cp1252ToUtf8(raw));
     return result;
 }
 
