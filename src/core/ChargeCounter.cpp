@@ -182,6 +182,7 @@ void TChargeCounter::StartCount() {
     DetermineZone();
     GrantNextUnit();
     BookUnit(true);
+    view.SetCurrencyCaption(CurrencyText());
 
     // The labels may still hold the figures of the previous count (a manual count follows
     // no reset by the monitor); the crash marker written below must not carry them.

@@ -98,6 +98,8 @@ public:
     // submenu for a manual count) are disabled while a count runs. On enabling, the dial
     // submenu returns to the state the monitoring option gives it.
     virtual void SetCountMenusEnabled(bool enabled, bool manualCount) = 0;
+    // The currency over the amount: "DM", or a rule set's symbol.
+    virtual void SetCurrencyCaption(const std::string& text) = 0;
 };
 
 // The display window's own actions the tick uses.

@@ -38,6 +38,8 @@ public:
     bool ManualItemEnabled() const { return manualItemEnabled_; }
     void SetCountMenusEnabled(bool enabled, bool) override { countMenusEnabled_ = enabled; }
     bool CountMenusEnabled() const { return countMenusEnabled_; }
+    void SetCurrencyCaption(const std::string& text) override { currencyCaption_ = text; }
+    const std::string& CurrencyCaption() const { return currencyCaption_; }
 
 private:
     std::map<TLabel, std::string> labels_;
@@ -52,6 +54,7 @@ private:
     bool startStopEnabled_ = true;
     bool manualItemEnabled_ = true;
     bool countMenusEnabled_ = true;
+    std::string currencyCaption_ = "DM";
 };
 
 // Settings with the defaults of a start without settings file.

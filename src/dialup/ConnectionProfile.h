@@ -69,8 +69,14 @@ public:
     // Nothing happens for an index that is no program.
     void RemoveProgram(int index);
 
+    // The rule set that prices this entry's counts (key "Regelsatz" of the section, beside
+    // the positional keys); empty: the zone decides.
+    const std::string& RuleSetFile() const { return ruleSetFile_; }
+    void SetRuleSetFile(std::string path) { ruleSetFile_ = std::move(path); }
+
 private:
     std::vector<std::string> lines_;
+    std::string ruleSetFile_;
 };
 
 } // namespace kostolux

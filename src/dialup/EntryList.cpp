@@ -102,6 +102,11 @@ std::optional<TProfileFacts> TEntryList::FindProfileFacts(const std::string& ent
     return facts;
 }
 
+std::string TEntryList::RuleSetFileOf(const std::string& entryName) const {
+    const int index = FindProfile(entryName);
+    return index < 0 ? std::string() : At(index).profile.RuleSetFile();
+}
+
 std::optional<std::string> TEntryList::SectionName(int index) const {
     const std::string& section = At(index).name;
     if (!UsableSectionName(section))
@@ -131,6 +136,7 @@ void TEntryList::LoadProfiles(const TIniFile& ini) {
             lines.push_back(std::move(value));
         }
         profile = TConnectionProfile::FromLines(std::move(lines));
+        profile.SetRuleSetFile(ini.ReadString(*section, ProfileRuleSetKey, ""));
     }
 }
 
@@ -147,6 +153,9 @@ bool TEntryList::SaveProfiles(TIniFile& ini) {
         for (std::size_t n = 0; n < lines.size(); ++n)
             if (!ini.WriteString(*section, std::to_string(n), IniStorableValue(lines[n])))
                 return false;
+        if (!profile.RuleSetFile().empty() &&
+            !ini.WriteString(*section, ProfileRuleSetKey, IniStorableValue(profile.RuleSetFile())))
+            return false;
     }
     return true;
 }

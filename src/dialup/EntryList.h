@@ -34,6 +34,9 @@ bool SameNameNoCase(std::string_view a, std::string_view b);
 // around it where the reader would take off blanks or quotes.
 std::string IniStorableValue(std::string_view value);
 
+// The rule set of an entry, in its section beside the positional keys.
+inline constexpr const char* ProfileRuleSetKey = "Regelsatz";
+
 class TEntryList final : public IProfileDirectory, public IProfileLookup {
 public:
     explicit TEntryList(TPasswordProtection& passwords) : passwords_(passwords) {}
@@ -51,6 +54,8 @@ public:
     // Zone index and lead time that are no whole numbers in their range count as 0, an
     // empty log file as "(Kontextmenü)".
     std::optional<TProfileFacts> FindProfileFacts(const std::string& entryName) const override;
+    // The rule set an entry's counts go by ("Regelsatz" of its section); empty for none.
+    std::string RuleSetFileOf(const std::string& entryName) const;
 
     TConnectionProfile& Profile(int index) { return At(index).profile; }
     const TConnectionProfile& Profile(int index) const { return At(index).profile; }

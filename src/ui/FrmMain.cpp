@@ -223,6 +223,13 @@ void TFrmMain::SetLabel(TLabel label, const std::string& text) {
 
 std::string TFrmMain::Label(TLabel label) const { return LabelOf(label)->text().toStdString(); }
 
+void TFrmMain::SetCurrencyCaption(const std::string& text) {
+    if (QLabel* caption = findChild<QLabel*>("Label1")) {
+        caption->setText(Q(text));
+        caption->adjustSize();
+    }
+}
+
 void TFrmMain::SetLabelHint(TLabel label, const std::string& hint) {
     LabelOf(label)->setToolTip(Q(hint));
 }

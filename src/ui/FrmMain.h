@@ -50,6 +50,7 @@ public:
     bool StartStopEnabled() const override;
     void SetManualItemEnabled(bool enabled) override;
     void SetCountMenusEnabled(bool enabled, bool manualCount) override;
+    void SetCurrencyCaption(const std::string& text) override;
 
     // The start/stop button hidden (171 pixels) or shown (200 pixels). Relative moves:
     // call only on a real change of "Manuellen Start/Stop-Knopf ausblenden".

@@ -160,6 +160,10 @@ bool TKostolux::StartUp() {
     counter_ = std::make_unique<TChargeCounter>(TCounterPorts{
         clock_, *settings_, *frmMain_, *this, *monitor_, *log_, *entryList_, *sound_});
     monitor_->AttachCounter(*counter_);
+    ruleSetChoice_ = std::make_unique<TRuleSetChoice>(
+        [this](const std::string& entry) { return entryList_->RuleSetFileOf(entry); }, *messages_,
+        paths_.folder / RuleSetFolderName);
+    counter_->SetRuleSetChoice(ruleSetChoice_.get());
     frmMain_->onDialMenuEnabled = [this](bool) { UpdateDialSubmenu(); };
     frmMain_->SetJumpEnabled([this] { return frmOptions_->Checked(TCtl::ChkJump); });
     frmMain_->onDoubleClick = [this] {

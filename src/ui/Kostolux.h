@@ -12,6 +12,7 @@
 #include "Processes.h"
 #include "SecretStore.h"
 #include "ProgramFolder.h"
+#include "RuleSetChoice.h"
 #include "Dialogs.h"
 #include "Shell.h"
 #include "SystemClock.h"
@@ -162,6 +163,7 @@ private:
     std::unique_ptr<TDialUpControl> dialUpControl_;
     std::unique_ptr<TConnectionMonitor> monitor_;
     TConnectionsPage* connectionsPage_ = nullptr;
+    std::unique_ptr<TRuleSetChoice> ruleSetChoice_;
     std::unique_ptr<TChargeCounter> counter_;
     std::unique_ptr<TConfigStore> config_;
     std::unique_ptr<TTitleBarDisplay> titleBar_;

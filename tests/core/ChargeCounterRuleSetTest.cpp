@@ -44,6 +44,7 @@ TEST(RuleSetLiveCount, CountdownWarningAmountAndLogFollowTheRuleSet) {
     EXPECT_EQ(rig.Label(TLabel::Tarif), "A");
     EXPECT_EQ(rig.Label(TLabel::Betrag), "0,113"); // 0.0125 + 0.1, three digits
     EXPECT_EQ(rig.Label(TLabel::Einheiten), "1");
+    EXPECT_EQ(rig.view.CurrencyCaption(), "EUR");
 
     rig.Tick();
     EXPECT_EQ(rig.Label(TLabel::CountDown), "0:30");
@@ -94,10 +95,12 @@ TEST(RuleSetLiveCount, WithoutARuleSetTheBuiltInTariffCounts) {
     TCounterRig rig(At(1999, 11, 15, 10, 0));
     TOneRuleSet choice; // answers nullptr
     rig.counter.SetRuleSetChoice(&choice);
+    rig.view.SetCurrencyCaption("EUR"); // left by an earlier rule-set count
     rig.StartManual();
     EXPECT_EQ(rig.Label(TLabel::Zone), "C");
     EXPECT_EQ(rig.Label(TLabel::Tarif), "V");
     EXPECT_EQ(rig.Label(TLabel::Betrag), "0,12");
+    EXPECT_EQ(rig.view.CurrencyCaption(), "DM");
     EXPECT_EQ(rig.counter.RuleSet(), nullptr);
 }
 

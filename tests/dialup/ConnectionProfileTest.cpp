@@ -149,6 +149,22 @@ TEST_F(EntryListTest, SaveThenLoadGivesTheSameProgramsBack) {
     EXPECT_EQ(TConnectionProfile::FromLines(Reloaded(0)).ProgramCount(), 3);
 }
 
+TEST_F(EntryListTest, TheRuleSetKeySurvivesASaveBesideThePositionalKeys) {
+    WriteIni("\xEF\xBB\xBF[Provider]\r\n0=x\r\nRegelsatz=тариф.rst\r\n[Other]\r\n0=y\r\n");
+    Load({"Provider", "Other"});
+    EXPECT_EQ(entries.RuleSetFileOf("PROVIDER"), "тариф.rst");
+    EXPECT_EQ(entries.RuleSetFileOf("Other"), "");
+    EXPECT_EQ(entries.RuleSetFileOf("Unknown"), "");
+    ASSERT_TRUE(Save()); // erases the section first
+    Load({"Provider", "Other"});
+    EXPECT_EQ(entries.RuleSetFileOf("Provider"), "тариф.rst");
+    EXPECT_EQ(entries.Profile(0).Field(pfUserId), "x");
+
+    entries.Profile(0).SetRuleSetFile("");
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(IniText().find("Regelsatz"), std::string::npos);
+}
+
 TEST_F(EntryListTest, TildeAsParametersKeepsTheFollowingPrograms) {
     Load({"Provider"});
     TConnectionProfile& profile = entries.Profile(0);

@@ -52,14 +52,17 @@ protected:
                                        "Besetzt\tconnect=2\tfail=678\tpassword=geheim\n");
         const std::string password = rig_.ProtectedPassword("geheim");
         ASSERT_FALSE(password.empty());
-        rig_.WriteIni("[Konfiguration]\nSignalAuflegen=1\n" + settings + "[Demo]\n1=" + password +
-                      "\n" + demoPrograms + "[Besetzt]\n1=" + password + "\n" + besetztPrograms);
+        rig_.WriteIni(iniMark_ + "[Konfiguration]\nSignalAuflegen=1\n" + settings +
+                      "[Demo]\n1=" + password + "\n" + demoPrograms + "[Besetzt]\n1=" + password +
+                      "\n" + besetztPrograms);
         TProgramRig& rig = rig_;
         const fs::path line = Line();
         rig_.Start(std::make_unique<TSimulatedDialUp>(line, [&rig] { return rig.UnixSeconds(); }));
     }
 
     fs::path Line() const { return rig_.File("line"); }
+    // The byte-order mark makes the INI file UTF-8, for names beyond Windows-1252.
+    std::string iniMark_;
     std::string Connections() const { return ReadBytes(Line() / "connections"); }
     // As another dialler would: the whole file at once.
     void WriteConnections(const std::string& text) const {
@@ -365,6 +368,59 @@ TEST_F(SimulatedLineProgram,
     EXPECT_EQ(ReadPids(rig_.File("A.pid")).size(), 1u);
     EXPECT_EQ(ReadPids(rig_.File("B.pid")).size(), 1u);
     EXPECT_NE(rig_.Log().find(" Demo\r\n"), std::string::npos);
+}
+
+// An entry priced by its own rule set, under a Cyrillic name in the program's rule-set folder:
+// the display, the tooltip and the log line follow the file; a broken file is reported and the
+// built-in tariff counts.
+TEST_F(SimulatedLineProgram, AnEntrysRuleSetPricesItsCountLiveAndInTheLog) {
+    fs::create_directories(rig_.File("Regelsätze"));
+    WriteBytes(rig_.File("Regelsätze") / "тариф.rst",
+               "name=Testnetz\ncurrency_symbol=\"EUR\"\ncurrency_digits=3\n"
+               "per_connection=0.0125\nflat_init_costs=(0.1,2)\ndefault=(0.0390,3)\n");
+    iniMark_ = "\xEF\xBB\xBF";
+    ASSERT_NO_FATAL_FAILURE(Start("WarnZeit=0\n", "Regelsatz=тариф.rst\n"));
+
+    Dial("Demo");
+    rig_.Tick(2); // connected: the first unit, the flat initial cost
+    ASSERT_TRUE(rig_.Program().Counter().Counting());
+    EXPECT_EQ(rig_.Label("LblZone"), "R");
+    EXPECT_EQ(rig_.Label("LblTarif"), "A");
+    EXPECT_EQ(rig_.Label("Label1"), "EUR");
+    EXPECT_EQ(rig_.Label("LblBetrag"), "0,113");
+    EXPECT_EQ(rig_.Label("LblEinheiten"), "1");
+
+    rig_.Tick();
+    EXPECT_EQ(rig_.Label("LblCountDown"), "0:02");
+    rig_.Tick(2); // 2.964 s: the default unit of 3 s has begun
+    EXPECT_EQ(rig_.Label("LblTarif"), "G");
+    EXPECT_EQ(rig_.Label("LblEinheiten"), "2");
+    EXPECT_EQ(rig_.Label("LblBetrag"), "0,152");
+    EXPECT_EQ(rig_.Label("LblCountDown"), "0:03");
+    EXPECT_EQ(rig_.Program().TrayIcon().ToolTip(), "0,152 EUR / 00:00:02");
+
+    WriteConnections("");
+    rig_.Tick();
+    EXPECT_FALSE(rig_.Program().Counter().Counting());
+    EXPECT_EQ(rig_.Log(), std::string(LogHeaderLine) +
+                              "Mo. 15.11.1999 10:00:01 10:00:04 00:00:03 R G   2   0,15 Demo\r\n");
+    ASSERT_TRUE(rig_.Messages().shown.empty()) << rig_.Messages().shown[0].text;
+
+    // The file broken between two counts: the next count says so and goes by the zone.
+    WriteBytes(rig_.File("Regelsätze") / "тариф.rst", "name=Testnetz\ndefault=(0.1,60)\n"
+                                                      "on (mondai) between () use (1,1)\n");
+    rig_.Tick();
+    Dial("Demo");
+    rig_.Tick(2);
+    ASSERT_TRUE(rig_.Program().Counter().Counting());
+    ASSERT_EQ(rig_.Messages().shown.size(), 1u);
+    EXPECT_NE(
+        rig_.Messages().shown[0].text.find("тариф.rst\", Zeile 3: Unbekannter Tag \"mondai\""),
+        std::string::npos)
+        << rig_.Messages().shown[0].text;
+    EXPECT_EQ(rig_.Label("LblZone"), "C");
+    EXPECT_EQ(rig_.Label("Label1"), "DM");
+    EXPECT_EQ(rig_.Label("LblBetrag"), "0,12");
 }
 
 } // namespace
