@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Kostolux.h"
 #include "ProgramFolder.h"
+#include "QtMessages.h"
 #include "Resources.h"
 #include "SingleInstance.h"
 #include "Translations.h"
@@ -24,7 +25,8 @@ void OnTerminationSignal(int) {
     [[maybe_unused]] const auto written = write(SignalPipe[1], &byte, 1);
 }
 
-// SIGTERM and SIGINT end the program the way "Beenden" does once it is confirmed.
+// SIGTERM and SIGINT end the program the way "Beenden" does once it is confirmed, without
+// waiting for anyone: open boxes are closed, failures told without holding the end.
 void RouteTerminationSignals(kostolux::TKostolux& program, QObject* parent) {
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0)
         return;
@@ -32,7 +34,7 @@ void RouteTerminationSignals(kostolux::TKostolux& program, QObject* parent) {
     QObject::connect(notifier, &QSocketNotifier::activated, parent, [&program] {
         char byte;
         [[maybe_unused]] const auto got = read(SignalPipe[0], &byte, 1);
-        program.Shutdown();
+        program.EndOnSignal();
     });
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
@@ -64,6 +66,12 @@ int main(int argc, char** argv) {
                     "  --version, --help\n");
         return 0;
     }
+    // The box of a failure at an end that did not wait for it: a process of its own.
+    if (argc == 3 && std::strcmp(argv[1], "--fehlermeldung") == 0) {
+        QApplication app(argc, argv);
+        kostolux::TQtMessages(nullptr).Error(argv[2]);
+        return 0;
+    }
     // A second copy ends at once, before it reads or writes anything.
     const kostolux::TSingleInstance guard("Kostolux Pro");
     if (!guard.Acquired()) {
@@ -93,7 +101,7 @@ int main(int argc, char** argv) {
     RouteTerminationSignals(program, &app);
     // The end of the desktop session takes the same path.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
-                     [&program](QSessionManager&) { program.Shutdown(); });
+                     [&program](QSessionManager&) { program.EndOnSignal(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
                      [&program] { program.Shutdown(); });
     if (!program.StartUp())

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <time.h>
 
 namespace kostolux {
 
@@ -19,8 +20,11 @@ TDateTime TSystemClock::Now() const {
 }
 
 std::int64_t TSystemClock::MonotonicMs() const {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    // The boot-time clock runs on while the machine sleeps, so a count across a suspend
+    // keeps its time; like the monotonic clock it never moves when the wall clock is set.
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 } // namespace kostolux

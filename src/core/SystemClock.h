@@ -5,7 +5,7 @@
 
 namespace kostolux {
 
-// Local wall-clock time and the system's monotonic clock.
+// Local wall-clock time, and a monotonic clock that keeps running in suspend.
 class TSystemClock final : public IClock {
 public:
     TDateTime Now() const override;

@@ -22,6 +22,7 @@
 #include "Passwords.h"
 #include "PopupMenu.h"
 #include "ProcessStarter.h"
+#include "ProgramMessages.h"
 #include "QtMessages.h"
 #include "Redial.h"
 #include "Shell.h"
@@ -58,6 +59,34 @@ TComparisonSettings TariffOptionsNow(const ICounterSettings& settings, int cityP
                                .billingDay = BillingDayFromText(billingDayText)};
 }
 
+// The monitor's dial-up actions, with a failure's handling taken out of the tick: its redial
+// dialog or error box runs an event loop of its own, and the tick (which stops a count whose
+// line has gone) must go on meanwhile.
+class TFailureOutsideTheTick final : public IDialUpActions {
+public:
+    TFailureOutsideTheTick(IDialUpActions& actions, QObject& context, std::function<bool()> inTick)
+        : actions_(actions), context_(context), inTick_(std::move(inTick)) {}
+    void StartPrograms(const std::string& entryName, int moment) override {
+        actions_.StartPrograms(entryName, moment);
+    }
+    void HangUp() override { actions_.HangUp(); }
+    void HandleDialFailure(int errorCode) override {
+        if (!inTick_()) {
+            actions_.HandleDialFailure(errorCode);
+            return;
+        }
+        QTimer::singleShot(0, &context_,
+                           [this, errorCode] { actions_.HandleDialFailure(errorCode); });
+    }
+    void ShowHangUpMenu() override { actions_.ShowHangUpMenu(); }
+    void ShowDialMenu() override { actions_.ShowDialMenu(); }
+
+private:
+    IDialUpActions& actions_;
+    QObject& context_;
+    std::function<bool()> inTick_;
+};
+
 } // namespace
 
 TDesktopServices DesktopServices() {
@@ -89,6 +118,8 @@ bool TKostolux::StartUp() {
     frmMain_ = std::make_unique<TFrmMain>();
     if (!messages_)
         messages_ = std::make_unique<TQtMessages>(frmMain_.get());
+    boxes_ = std::make_unique<TProgramMessages>(
+        *messages_, [this] { return tickDepth_ > 0 || (counter_ && counter_->Changing()); });
 
     trayIcon_ = new TTrayIcon(frmMain_->PopupMenu().Menu(), this);
     trayIcon_->onClick = [this] {
@@ -117,11 +148,15 @@ bool TKostolux::StartUp() {
 
     // The history always lives in the INI file named after the program; a failed write of
     // it is reported like any failed write of that file.
-    namePrompt_ = std::make_unique<TNameHistoryPrompt>(
-        paths_.programPath.string() + ".INI", frmMain_.get(),
-        [this] { messages_->Error(IniWriteErrorText); });
+    namePrompt_ =
+        std::make_unique<TNameHistoryPrompt>(paths_.programPath.string() + ".INI", frmMain_.get(),
+                                             [this] { boxes_->Error(IniWriteErrorText); });
+    // At an end nobody waits at, the line is completed without asking for its name.
+    namePrompt_->exec = [this](TFrmQryName& dialog) {
+        return endingUnattended_ ? static_cast<int>(QDialog::Rejected) : dialog.exec();
+    };
     log_ = std::make_unique<TConnectionLog>(
-        paths_.folder, *messages_, *sound_, *this, *namePrompt_,
+        paths_.folder, *boxes_, *sound_, *this, *namePrompt_,
         [this] { return frmOptions_->Checked(TCtl::ChkRequestName); });
 
     // Dial-up control: the entry list with its profiles, the monitor, then the counter that
@@ -150,12 +185,14 @@ bool TKostolux::StartUp() {
     tmrHangUp_->setInterval(60000);
     dialUpControl_ = std::make_unique<TDialUpControl>(
         TDialUpPorts{*dialUp_, *entryList_, *processes_, *passwordPrompt_, *this, *this,
-                     *minutesInput_, *redialSettings_, *redialPrompt_, *messages_},
+                     *minutesInput_, *redialSettings_, *redialPrompt_, *boxes_},
         monitorFlags_);
     connect(tmrHangUp_, &QTimer::timeout, this,
             [this] { dialUpControl_->AutoHangUp().TmrHangUpTimer(); });
+    monitorActions_ = std::make_unique<TFailureOutsideTheTick>(*dialUpControl_, *this,
+                                                               [this] { return tickDepth_ > 0; });
     monitor_ = std::make_unique<TConnectionMonitor>(
-        TMonitorPorts{*dialUp_, *frmMain_, *this, *settings_, *sound_, *dialUpControl_},
+        TMonitorPorts{*dialUp_, *frmMain_, *this, *settings_, *sound_, *monitorActions_},
         monitorFlags_);
     counter_ = std::make_unique<TChargeCounter>(TCounterPorts{
         clock_, *settings_, *frmMain_, *this, *monitor_, *log_, *entryList_, *sound_});
@@ -181,8 +218,7 @@ bool TKostolux::StartUp() {
     WireMenu();
 
     // Step 4: the command line.
-    config_ = std::make_unique<TConfigStore>(*controls_, *counter_, *log_, *messages_, clock_,
-                                             paths_);
+    config_ = std::make_unique<TConfigStore>(*controls_, *counter_, *log_, *boxes_, clock_, paths_);
     config_->SetProfileHooks([this](TIniFile& ini) { connectionsPage_->LoadProfiles(ini); },
                              [this](TIniFile& ini) { return connectionsPage_->SaveProfiles(ini); });
     config_->ParseCommandLine(arguments_);
@@ -217,12 +253,57 @@ bool TKostolux::StartUp() {
     timer1_ = new QTimer(this);
     timer1_->setObjectName("Timer1");
     timer1_->setInterval(TickIntervalMs);
-    connect(timer1_, &QTimer::timeout, this, [this] { counter_->Timer1Timer(); });
+    // A coarse timer would round the interval to whole seconds: the display would skip
+    // and stall seconds.
+    timer1_->setTimerType(Qt::PreciseTimer);
+    // Queued, so that the timer's own slot returns at once: Qt fires no timer whose slot is
+    // still inside the event loop of a dialog the tick opened (the redial dialog), and the
+    // display would stand still as long.
+    connect(
+        timer1_, &QTimer::timeout, this, [this] { Tick(); }, Qt::QueuedConnection);
     timer1_->start();
     started_ = true;
+    // A termination signal while a start-up box was open.
+    if (endRequested_) {
+        Shutdown();
+        return true;
+    }
     UpdateDialSubmenu();
     dialUpControl_->Dialer().StartUpDial(config_->StartEntryName());
     return true;
+}
+
+void TKostolux::Tick() {
+    ++tickDepth_;
+    counter_->Timer1Timer();
+    --tickDepth_;
+}
+
+void TKostolux::CloseModalWindows() {
+    // Each closed one returns from its own event loop once this handler has returned.
+    for (int guard = 0; guard < 32; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            modal->hide();
+    }
+}
+
+void TKostolux::EndOnSignal() {
+    endingUnattended_ = true;
+    boxes_->SetEndingUnattended(true);
+    CloseModalWindows();
+    if (!started_) {
+        // The start-up goes on from its box and ends as soon as it is through.
+        endRequested_ = true;
+        return;
+    }
+    Shutdown();
 }
 
 void TKostolux::WireMenu() {
@@ -301,8 +382,9 @@ void TKostolux::Shutdown() {
     shutDown_ = true;
     if (timer1_)
         timer1_->stop();
-    config_->Save();
+    // The count's line first: a box about the settings must not hold it back.
     counter_->EndAtExit();
+    config_->Save();
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
@@ -352,6 +434,9 @@ void TKostolux::MnuKonfigurierenClick() {
     // OK or Cancel settle "Immer im Vordergrund" before the display's style follows it: after
     // a Cancel the style is that of the saved setting, not of the discarded edit.
     ShowModalFromMenu(*frmOptions_, [this](int result) {
+        // Ended while the dialog was open (a termination signal closes it).
+        if (shutDown_)
+            return;
         if (result == QDialog::Accepted) {
             config_->Save();
             const bool automaticCount = counter_->Counting() && !counter_->ManualCount();
@@ -360,9 +445,13 @@ void TKostolux::MnuKonfigurierenClick() {
                 frmMain_->PopupMenu().MnuManuellStarten()->setEnabled(true);
             }
         } else if (!config_->Load(false)) {
-            // An unreadable value ends the program, without writing the file back.
+            // An unreadable value ends the program, without writing the file back; a running
+            // count's line is completed first.
             shutDown_ = true;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            if (timer1_)
+                timer1_->stop();
+            counter_->EndAtExit();
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
         }
     });
 }

@@ -50,6 +50,7 @@ class TControlRedialSettings;
 class TRedialDialogPrompt;
 class TPasswordDialogPrompt;
 class TMinutesInputBox;
+class TProgramMessages;
 
 // The desktop services the program uses; tests hand in fakes.
 struct TDesktopServices final {
@@ -84,6 +85,9 @@ public:
     bool StartUp();
     // The orderly end: settings saved, a running count's line completed. Runs once.
     void Shutdown();
+    // A termination signal: open boxes are closed, and the program ends as above, during
+    // the start-up as soon as that is through. Failures are told without waiting.
+    void EndOnSignal();
     bool ShutDownDone() const { return shutDown_; }
 
     TFrmMain& FrmMain() const { return *frmMain_; }
@@ -128,6 +132,8 @@ public:
     void SetProfileLogChoices(const std::vector<std::string>& choices) override;
 
 private:
+    void Tick();
+    static void CloseModalWindows();
     void WireMenu();
     void BuildDialMenu(const std::vector<std::string>& entries);
     void UpdateDialSubmenu();
@@ -142,6 +148,7 @@ private:
     std::unique_ptr<IShell> shell_;
     std::unique_ptr<IWindowTitles> windowTitles_;
     std::unique_ptr<IMessages> messages_;
+    std::unique_ptr<TProgramMessages> boxes_; // what the counter, log and dial-up report
     std::function<bool()> trayAvailable_;
     std::unique_ptr<TFrmMain> frmMain_;
     TFrmOptions* frmOptions_ = nullptr;
@@ -161,6 +168,7 @@ private:
     std::unique_ptr<TMinutesInputBox> minutesInput_;
     TMonitorFlags monitorFlags_;
     std::unique_ptr<TDialUpControl> dialUpControl_;
+    std::unique_ptr<IDialUpActions> monitorActions_;
     std::unique_ptr<TConnectionMonitor> monitor_;
     TConnectionsPage* connectionsPage_ = nullptr;
     std::unique_ptr<TRuleSetChoice> ruleSetChoice_;
@@ -176,6 +184,9 @@ private:
     bool windowHidden_ = false;
     bool started_ = false;
     bool shutDown_ = false;
+    bool endRequested_ = false;
+    bool endingUnattended_ = false;
+    int tickDepth_ = 0;
 };
 
 } // namespace kostolux

@@ -104,12 +104,6 @@ TEST(HandleDialFailure, WithoutRedialAndWithoutErrorMessagesOnlyHangsUp) {
     EXPECT_TRUE(rig.prompt.texts.empty());
 }
 
-TEST(HandleDialFailure, UnknownCodeShowsAnEmptyText) {
-    TRedialRig rig;
-    rig.redial.HandleDialFailure(12345);
-    EXPECT_EQ(rig.messages.errors, (std::vector<std::string>{""}));
-}
-
 TEST(HandleDialFailure, RedialDialogOpensAfterTheHangUpWithTheProgramsKept) {
     TRedialRig rig;
     rig.settings.redial = true;

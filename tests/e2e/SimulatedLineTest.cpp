@@ -6,10 +6,14 @@
 #include "ProgramRig.h"
 #include "SimulatedDialUp.h"
 
+#include <QComboBox>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <filesystem>
+#include <regex>
 
 namespace kostolux::test {
 namespace {
@@ -46,10 +50,11 @@ protected:
     // Two entries of the line, both with a password that their profiles hold; settings are
     // lines of the section "Konfiguration", the programs lines of a profile's section.
     void Start(const std::string& settings = "", const std::string& demoPrograms = "",
-               const std::string& besetztPrograms = "") {
+               const std::string& besetztPrograms = "", int besetztFails = 678) {
         fs::create_directory(Line());
         WriteBytes(Line() / "entries", "Demo\tconnect=1\tpassword=geheim\n"
-                                       "Besetzt\tconnect=2\tfail=678\tpassword=geheim\n");
+                                       "Besetzt\tconnect=2\tfail=" +
+                                           std::to_string(besetztFails) + "\tpassword=geheim\n");
         const std::string password = rig_.ProtectedPassword("geheim");
         ASSERT_FALSE(password.empty());
         rig_.WriteIni(iniMark_ + "[Konfiguration]\nSignalAuflegen=1\n" + settings +
@@ -226,10 +231,54 @@ TEST_F(SimulatedLineProgram,
     EXPECT_TRUE(rig_.Modals().Unexpected().empty());
 }
 
+// The name of a manual count is asked while another dialler's connection comes up: the two
+// counts stay two lines, the second begun once the first is complete.
+TEST_F(SimulatedLineProgram, AConnectionThatComesUpWhileTheNameIsAskedIsCountedOnALineOfItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(Start("NameManuell=1\n"));
+    rig_.Main().BtnStartStop()->click();
+    rig_.Tick(3);
+
+    bool markerDuringPrompt = true;
+    rig_.Modals().Expect("FrmQryName", [&](QDialog& dialog) {
+        WriteConnections(LineOf("Demo", "connected"));
+        rig_.Tick(3); // the ticks of the real timer while the question is open
+        markerDuringPrompt =
+            fs::exists(rig_.File("kostolux.ERR")) && rig_.Program().Counter().Counting();
+        QLineEdit* field = dialog.findChild<QComboBox*>("CbxName")->lineEdit();
+        QTest::keyClicks(field, "Manual1");
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    rig_.Main().BtnStartStop()->click();
+    ASSERT_TRUE(rig_.Modals().AllAnswered());
+    EXPECT_FALSE(markerDuringPrompt) << "a count began inside the stop";
+    const std::string manualLine =
+        "Mo. 15.11.1999 10:00:00 10:00:02 00:00:02 C V   1   0,12 Manual1\r\n";
+    EXPECT_EQ(rig_.Log(), LogHeaderLine + manualLine);
+
+    rig_.Tick(2); // seen, then logged in: the count of Demo begins
+    ASSERT_TRUE(rig_.Program().Counter().Counting());
+    EXPECT_TRUE(fs::exists(rig_.File("kostolux.ERR")));
+    rig_.Tick(3);
+    WriteConnections("");
+    rig_.Tick();
+    EXPECT_FALSE(rig_.Program().Counter().Counting());
+    const std::string log = rig_.Log();
+    ASSERT_TRUE(log.starts_with(LogHeaderLine + manualLine)) << log;
+    const std::string second = log.substr(std::string(LogHeaderLine).size() + manualLine.size());
+    EXPECT_TRUE(std::regex_match(
+        second,
+        std::regex(
+            R"(Mo\. 15\.11\.1999 10:00:\d\d 10:00:\d\d 00:00:0[2-4] C V   1   0,12 Demo\r\n)")))
+        << second;
+    EXPECT_FALSE(fs::exists(rig_.File("kostolux.ERR")));
+    EXPECT_TRUE(rig_.Modals().Unexpected().empty());
+}
+
 struct TFailureCase {
     const char* what;
     bool showErrors;
     std::vector<std::string> errorBoxes;
+    int code = 678;
 };
 
 void PrintTo(const TFailureCase& c, std::ostream* out) {
@@ -243,7 +292,7 @@ TEST_P(SimulatedLineProgramFailure, WithoutRedialHangsUpEndsProgramAAndReportsAs
     const fs::path a = WritePidScript(rig_.File("a.sh"));
     ASSERT_NO_FATAL_FAILURE(
         Start(std::string("WahlWdh=0\nFehlerZeigen=") + (GetParam().showErrors ? "1" : "0") + "\n",
-              "", ProgramKeys(5, a, "0", "1", "A.pid")));
+              "", ProgramKeys(5, a, "0", "1", "A.pid"), GetParam().code));
 
     Dial("Besetzt");
     rig_.Tick();
@@ -262,7 +311,12 @@ TEST_P(SimulatedLineProgramFailure, WithoutRedialHangsUpEndsProgramAAndReportsAs
 
 INSTANTIATE_TEST_SUITE_P(Settings, SimulatedLineProgramFailure,
                          ::testing::Values(TFailureCase{"error_box", true, {NoAnswerText}},
-                                           TFailureCase{"silent", false, {}}),
+                                           TFailureCase{"silent", false, {}},
+                                           // The line's own text, not an empty box.
+                                           TFailureCase{"unknown_code",
+                                                        true,
+                                                        {"Unbekannter Fehler (Code 12345)"},
+                                                        12345}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(SimulatedLineProgram, AutomaticHangUpAfterOneMinuteEndsTheConnectionAndItsCount) {

@@ -205,6 +205,12 @@ INSTANTIATE_TEST_SUITE_P(
                  nm::ReasonDeviceDisconnected, 0}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// The box of a failure shows the line's text; a code the service does not know is named.
+TEST_F(NetworkManagerLine, AnUnknownCodeIsToldByItsNumber) {
+    EXPECT_EQ(dialUp_->ErrorText(12345), "Unbekannter Fehler (Code 12345)");
+    EXPECT_EQ(dialUp_->ErrorText(678), "Die Gegenstelle antwortet nicht.");
+}
+
 TEST_F(NetworkManagerLine, AFailedDeviceTellsItsReasonWhenNoSignalDid) {
     const QString dsl = AddProfile(NmProfile("T-DSL", "pppoe"));
     const QString active = AddActive(dsl, "dsl0", nm::ActiveActivating);

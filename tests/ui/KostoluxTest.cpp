@@ -18,11 +18,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <fstream>
@@ -43,8 +46,10 @@ public:
 // The whole program on the offscreen platform, with a clock the test moves.
 class Program : public ::testing::Test {
 protected:
+    // realTime: the real boxes on the screen, and a clock that runs by itself for the real
+    // tick timer.
     void Start(std::vector<std::string> args = {}, bool tray = true,
-               std::unique_ptr<IDialUp> dialUp = CreateNoDialUp()) {
+               std::unique_ptr<IDialUp> dialUp = CreateNoDialUp(), bool realTime = false) {
         TDesktopServices services;
         auto clock = std::make_unique<TManualClock>(
             EncodeDateTime(TDate{1999, 11, 15}, TTimeOfDay{10, 0, 0, 0}));
@@ -58,9 +63,17 @@ protected:
         shell_ = shell.get();
         services.shell = std::move(shell);
         services.windowTitles = std::make_unique<TNoWindows>();
-        auto messages = std::make_unique<TFakeMessages>();
-        messages_ = messages.get();
-        services.messages = std::move(messages);
+        if (!realTime) {
+            auto messages = std::make_unique<TFakeMessages>();
+            messages_ = messages.get();
+            services.messages = std::move(messages);
+        } else {
+            running_.setInterval(10);
+            QObject::connect(&running_, &QTimer::timeout,
+                             [this] { clock_->AdvanceMs(sinceLast_.restart()); });
+            sinceLast_.start();
+            running_.start();
+        }
         services.trayAvailable = [tray] { return tray; };
         services.dialUp = std::move(dialUp);
         services.secrets = std::make_unique<TMemorySecretStore>();
@@ -84,7 +97,36 @@ protected:
         return s.str();
     }
     QAction* Minimieren() const { return program_->FrmMain().PopupMenu().MnuMinimieren(); }
+    void WriteFile(const std::string& name, const std::string& bytes) const {
+        WriteBytes(folder_.Path() / name, bytes);
+    }
+    // The simulated line's files of another dialler, in the test's folder.
+    std::filesystem::path Line() const { return folder_.Path() / "line"; }
+    std::unique_ptr<IDialUp> LineWith(const std::string& connections) const {
+        std::filesystem::create_directories(Line());
+        WriteBytes(Line() / "entries", "Demo\n");
+        SetConnections(connections);
+        return std::make_unique<TSimulatedDialUp>(Line());
+    }
+    void SetConnections(const std::string& text) const {
+        WriteBytes(Line() / "connections.new", text);
+        std::filesystem::rename(Line() / "connections.new", Line() / "connections");
+    }
+    // Runs the event loop until the condition holds, for at most timeoutMs.
+    static bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!condition()) {
+            if (waited.elapsed() > timeoutMs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        return true;
+    }
 
+    QTimer running_;
+    QElapsedTimer sinceLast_;
     TTempFolder folder_;
     bool shellOpens_ = true;
     TFakeShell* shell_ = nullptr;
@@ -344,6 +386,127 @@ TEST_F(Program, DialUpEntriesFillTheConnectionsPageAndTheDialMenu) {
     EXPECT_EQ(first->text(), "Verbinden");
     ASSERT_NE(first->menu(), nullptr);
     EXPECT_EQ(first->menu()->actions().size(), 2);
+}
+
+// Not the coarse default, which Qt rounds to whole seconds: the display would skip and
+// stall seconds, and the online-time signal would be missed.
+TEST_F(Program, TheTickIsAPreciseTimerOf988Milliseconds) {
+    Start();
+    auto* timer = program_->findChild<QTimer*>("Timer1");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 988);
+    EXPECT_EQ(timer->timerType(), Qt::PreciseTimer);
+}
+
+// The first modal window the program opens, seen from inside its own event loop: what it
+// said, and what the display showed when it opened and after holdMs, when it is answered.
+class TBoxWatch final {
+public:
+    TBoxWatch(int holdMs, std::function<std::string()> display,
+              std::function<void()> beforeAnswer = {}, std::function<void()> atOpen = {})
+        : holdMs_(holdMs), display_(std::move(display)), beforeAnswer_(std::move(beforeAnswer)),
+          onOpen_(std::move(atOpen)) {
+        look_.setInterval(20);
+        QObject::connect(&look_, &QTimer::timeout, [this] { Look(); });
+        look_.start();
+    }
+    bool Answered() const { return answered_; }
+    const std::string& Name() const { return name_; }
+    const std::string& Text() const { return text_; }
+    const std::string& AtOpen() const { return atOpen_; }
+    const std::string& AtAnswer() const { return atAnswer_; }
+
+private:
+    void Look() {
+        QWidget* box = QApplication::activeModalWidget();
+        if (answered_ || !box || !box->isVisible())
+            return;
+        if (!open_.isValid()) {
+            open_.start();
+            name_ = box->objectName().toStdString();
+            if (auto* message = qobject_cast<QMessageBox*>(box))
+                text_ = message->text().toStdString();
+            atOpen_ = display_();
+            if (onOpen_)
+                onOpen_();
+            return;
+        }
+        if (open_.elapsed() < holdMs_)
+            return;
+        if (beforeAnswer_)
+            beforeAnswer_();
+        atAnswer_ = display_();
+        answered_ = true;
+        if (auto* dialog = qobject_cast<QDialog*>(box))
+            dialog->reject();
+        else
+            box->close();
+    }
+
+    int holdMs_;
+    std::function<std::string()> display_;
+    std::function<void()> beforeAnswer_;
+    std::function<void()> onOpen_;
+    QTimer look_;
+    QElapsedTimer open_;
+    bool answered_ = false;
+    std::string name_, text_, atOpen_, atAnswer_;
+};
+
+// The crash notice of a profile's own log file opens at the count's start, from inside the
+// tick: the count goes on under it with the real timer.
+TEST_F(Program, TheCountRunsOnUnderTheCrashNoticeAtItsStart) {
+    WriteFile("kostolux.INI", "[Demo]\r\n4=Demo\r\n");
+    WriteFile("Demo.LOG", "WT: Datum:     Login:   Logout:  Dauer:   Z T TE: DM:    "
+                          "Verbindung:\r\nMo. 15.11.1999 09:00:00 ");
+    WriteFile("Demo.ERR", "09:00:30 00:00:30 C V   1   0,12 Demo\r\n");
+    Start({}, true, LineWith("Demo\tconnected\t0\n"), true);
+    TBoxWatch box(3500, [this] { return Text("LblZeit"); });
+    ASSERT_TRUE(WaitFor([&] { return box.Answered(); }, 20000)) << "no box opened";
+    EXPECT_NE(box.Text().find("Systemabsturz"), std::string::npos) << box.Text();
+    EXPECT_GE(box.AtAnswer(), "00:00:02") << "the display stood still under the box";
+    EXPECT_TRUE(program_->Counter().Counting());
+    EXPECT_NE(ReadFile("Demo.LOG").find("09:00:00 09:00:30 00:00:30 C V   1   0,12 Demo\r\n"),
+              std::string::npos);
+}
+
+// An error box opened by a unit's tick (the crash marker cannot be written): the line that
+// drops while it is open ends the count at once, not when the box is answered.
+TEST_F(Program, ALineThatDropsUnderAnErrorBoxOfTheTickEndsTheCountAtOnce) {
+    std::filesystem::create_directory(folder_.Path() / "kostolux.ERR");
+    bool countingAtOpen = false;
+    bool countingAtAnswer = true;
+    // The marker's first write fails at the count's start: the line drops as the box opens.
+    TBoxWatch box(
+        3000, [this] { return Text("LblZeit"); },
+        [&] { countingAtAnswer = program_->Counter().Counting(); },
+        [&] {
+            countingAtOpen = program_->Counter().Counting();
+            SetConnections("");
+        });
+    Start({}, true, LineWith("Demo\tconnected\t0\n"), true);
+    ASSERT_TRUE(WaitFor([&] { return box.Answered(); }, 20000));
+    EXPECT_TRUE(countingAtOpen);
+    EXPECT_EQ(box.Text(), "Fehler beim Schreiben der Logdatei!");
+    EXPECT_FALSE(countingAtAnswer) << "the drop was not seen while the box was open";
+}
+
+// The redial dialog of a line that failed during its count: the count's line is complete
+// before the dialog is answered.
+TEST_F(Program, ALineThatFailsDuringItsCountIsLoggedBeforeTheRedialDialogIsAnswered) {
+    WriteFile("kostolux.INI", "[Konfiguration]\r\nWahlWdh=1\r\nWahlWdhInt=30\r\n");
+    Start({}, true, LineWith("Demo\tconnected\t0\n"), true);
+    ASSERT_TRUE(WaitFor([&] { return program_->Counter().Counting(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return Text("LblZeit") >= "00:00:02"; }, 10000));
+    std::string logWhileOpen;
+    TBoxWatch box(
+        2500, [this] { return Text("LblZeit"); }, [&] { logWhileOpen = ReadFile("kostolux.LOG"); });
+    SetConnections("Demo\tconnected\t629\n");
+    ASSERT_TRUE(WaitFor([&] { return box.Answered(); }, 20000)) << "no redial dialog";
+    EXPECT_EQ(box.Name(), "FrmRedial");
+    EXPECT_TRUE(logWhileOpen.ends_with(" Demo\r\n")) << logWhileOpen;
+    EXPECT_FALSE(program_->Counter().Counting());
 }
 
 TEST(TrayToolTip, IsCutToSixtyTwoCharacters) {

@@ -21,6 +21,10 @@ TFrmQryName::TFrmQryName(const std::vector<std::string>& history, const std::str
     cbxName_->setEditable(true);
     cbxName_->setMaxVisibleItems(10);
     cbxName_->setInsertPolicy(QComboBox::NoInsert);
+    // The field gives exactly what was typed: the completion would turn "BETA" into the
+    // history's "beta", and its first Return would only accept the completion, so a prefix
+    // of a stored name could not be entered.
+    cbxName_->setCompleter(nullptr);
     for (const std::string& name : history)
         cbxName_->addItem(QString::fromStdString(name));
     if (!history.empty())

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FrmQryName.h"
+
 #include "IniFile.h"
 #include "TempFolder.h"
 
 #include <QComboBox>
 #include <QDialog>
-
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace kostolux::test {
@@ -60,6 +64,50 @@ TEST_F(NamePrompt, TheDialogIsCalledVerbindungsname) {
     EXPECT_TRUE(dialog.CbxName()->isEditable());
     EXPECT_EQ(dialog.Text(), "a");
 }
+
+struct TTyped {
+    const char* typed;
+    const char* result;
+    std::vector<std::string> history;
+};
+
+void PrintTo(const TTyped& t, std::ostream* out) {
+    *out << t.typed;
+}
+
+class TypedName : public NamePrompt, public ::testing::WithParamInterface<TTyped> {};
+
+// Keys typed into the open dialog, then Return; the dialog runs its own event loop.
+TEST_P(TypedName, ReturnGivesExactlyWhatWasTyped) {
+    WriteBytes(Ini(), "[History]\r\n0=Alpha\r\n1=beta\r\n");
+    TNameHistoryPrompt prompt(Ini(), nullptr);
+    prompt.exec = [&](TFrmQryName& dialog) {
+        QPointer<TFrmQryName> open(&dialog);
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            QLineEdit* field = dialog.CbxName()->lineEdit();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Delete);
+            QTest::keyClicks(field, QString::fromUtf8(GetParam().typed));
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        // A Return that did not reach OK leaves the dialog open: closed here, the test fails.
+        QTimer::singleShot(3000, &dialog, [&dialog] { dialog.reject(); });
+        return dialog.exec();
+    };
+    EXPECT_EQ(prompt.AskConnectionName(""), std::optional<std::string>(GetParam().result));
+    const auto stored = TIniFile(Ini()).ReadSectionValues("History");
+    std::vector<std::string> names;
+    for (const auto& [key, value] : stored)
+        names.push_back(value);
+    EXPECT_EQ(names, GetParam().history);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TypedName,
+                         ::testing::Values(TTyped{"BETA", "BETA", {"BETA", "Alpha"}},
+                                           TTyped{"Alp", "Alp", {"Alp", "Alpha", "beta"}},
+                                           TTyped{"alpha", "alpha", {"alpha", "beta"}},
+                                           TTyped{"Neu", "Neu", {"Neu", "Alpha", "beta"}}),
+                         [](const auto& info) { return std::string(info.param.typed); });
 
 } // namespace
 } // namespace kostolux::test

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Dialogs.h"
+
+#include <QObject>
+#include <deque>
+#include <functional>
+#include <string>
+
+namespace kostolux {
+
+// The program's boxes, so that none of them holds the tick or the end up.
+//
+// A box asked for while the tick, or a count's start or stop, is under way is shown once
+// that has returned: its event loop would otherwise run inside the tick, and Qt fires no
+// timer whose slot has not returned. At an end that nobody waits at (a termination
+// signal), a failure goes to the standard error output and to a box of its own process.
+class TProgramMessages final : public QObject, public IMessages {
+public:
+    TProgramMessages(IMessages& boxes, std::function<bool()> deferNow, QObject* parent = nullptr);
+
+    void Error(const std::string& text) override;
+    void Information(const std::string& text) override;
+    bool Confirm(const std::string& text) override { return boxes_.Confirm(text); }
+
+    void SetEndingUnattended(bool ending) { endingUnattended_ = ending; }
+    // Boxes not yet shown.
+    std::size_t Pending() const { return pending_.size(); }
+
+private:
+    struct TBox {
+        bool information;
+        std::string text;
+    };
+    void Show(const TBox& box);
+    void ShowPending();
+
+    IMessages& boxes_;
+    std::function<bool()> deferNow_;
+    std::deque<TBox> pending_;
+    bool showing_ = false;
+    bool endingUnattended_ = false;
+};
+
+// Shows an error box in a process of its own, which the program's end does not take along;
+// nothing where there is no desktop to show it on.
+void ShowDetachedErrorBox(const std::string& text);
+
+} // namespace kostolux
