@@ -22,7 +22,7 @@ std::string_view Trim(std::string_view s) {
 }
 
 // Keeps a nesting depth: of ticks (a tick that arrives while a modal dialog opened inside
-// another tick is still open is nested), or of starts and stops under way.
+// another tick is still open is nested), or of stops under way.
 class TickDepthGuard final {
 public:
     explicit TickDepthGuard(int& depth) : depth_(depth) { ++depth_; }
@@ -143,7 +143,6 @@ void TChargeCounter::ToggleCount() {
 void TChargeCounter::StartCount() {
     IDisplayView& view = ports_.view;
     ICounterSettings& settings = ports_.settings;
-    const TickDepthGuard changing(changeDepth_);
 
     counting_ = true;
     savedCityPlus_ = settings.CityPlus();
@@ -204,7 +203,7 @@ void TChargeCounter::StopCount() {
     IDisplayView& view = ports_.view;
     // The line's name may be asked for here: until the line is complete and the log file
     // restored, no tick may start the next count, or its head would join this line.
-    const TickDepthGuard changing(changeDepth_);
+    const TickDepthGuard stopping(stopDepth_);
     counting_ = false;
     lastConnectionName_ = connectionName_;
     view.SetTrayIcon(TTrayState::Black);
@@ -358,8 +357,7 @@ void TChargeCounter::Timer1Timer() {
         if (!window.WindowHidden())
             window.MnuMinimierenClick();
     }
-    // A count half started or half stopped has figures that belong to neither.
-    if (changeDepth_ > 0)
+    if (stopDepth_ > 0)
         return;
     if (!counting_) {
         if (!nested && ports_.settings.Monitoring() && ports_.poller.PollConnections())
@@ -492,7 +490,7 @@ void TChargeCounter::UpdateWarningColour() {
 void TChargeCounter::BtnStartStopClick(bool fromMenuItem) {
     IDisplayView& view = ports_.view;
     // The tray menu stays open to clicks while the name of the stopping count is asked.
-    if (changeDepth_ > 0)
+    if (stopDepth_ > 0)
         return;
     if (fromMenuItem)
         view.SetStartStopDown(!view.StartStopDown());

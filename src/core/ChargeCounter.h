@@ -56,8 +56,6 @@ public:
                                std::string_view billingDayText);
 
     bool Counting() const { return counting_; }
-    // A start or a stop is under way: a dialog it opened (the name of the line) is open.
-    bool Changing() const { return changeDepth_ > 0; }
     bool ManualCount() const { return manualCount_; }
     TDateTime StartTime() const { return startTime_; }
     std::int64_t ElapsedMs() const { return elapsedMs_; }
@@ -140,7 +138,7 @@ private:
 
     bool closingAfterEnd_ = false;
     int tickDepth_ = 0;
-    int changeDepth_ = 0; // a start or stop is under way (a dialog of it may be open)
+    int stopDepth_ = 0; // a stop is under way (its name prompt may be open)
 
     const IRuleSetChoice* ruleSetChoice_ = nullptr;
     std::shared_ptr<const TRuleSet> ruleSet_;

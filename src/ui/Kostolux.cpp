@@ -118,8 +118,7 @@ bool TKostolux::StartUp() {
     frmMain_ = std::make_unique<TFrmMain>();
     if (!messages_)
         messages_ = std::make_unique<TQtMessages>(frmMain_.get());
-    boxes_ = std::make_unique<TProgramMessages>(
-        *messages_, [this] { return tickDepth_ > 0 || (counter_ && counter_->Changing()); });
+    boxes_ = std::make_unique<TProgramMessages>(*messages_, [this] { return tickDepth_ > 0; });
 
     trayIcon_ = new TTrayIcon(frmMain_->PopupMenu().Menu(), this);
     trayIcon_->onClick = [this] {

@@ -12,10 +12,10 @@ namespace kostolux {
 
 // The program's boxes, so that none of them holds the tick or the end up.
 //
-// A box asked for while the tick, or a count's start or stop, is under way is shown once
-// that has returned: its event loop would otherwise run inside the tick, and Qt fires no
-// timer whose slot has not returned. At an end that nobody waits at (a termination
-// signal), a failure goes to the standard error output and to a box of its own process.
+// A box asked for while the tick is under way is shown once the tick has returned: its
+// event loop would otherwise run inside the tick, which then stands still. At an end that
+// nobody waits at (a termination signal), a failure goes to the standard error output and
+// to a box of its own process.
 class TProgramMessages final : public QObject, public IMessages {
 public:
     TProgramMessages(IMessages& boxes, std::function<bool()> deferNow, QObject* parent = nullptr);

@@ -509,6 +509,26 @@ TEST_F(Program, ALineThatFailsDuringItsCountIsLoggedBeforeTheRedialDialogIsAnswe
     EXPECT_FALSE(program_->Counter().Counting());
 }
 
+// Cancel reads the settings back; a value that has turned unreadable meanwhile ends the
+// program, and the running count's line is completed before.
+TEST_F(Program, CancelWithSettingsTurnedUnreadableEndsTheProgramWithTheLineComplete) {
+    Start();
+    program_->FrmMain().BtnStartStop()->click();
+    Tick(3);
+    WriteFile("kostolux.INI", "[CityPlus]\r\nEinheiten=abc\r\n");
+    QTimer::singleShot(0, [&] { program_->FrmOptions().reject(); });
+    program_->MnuKonfigurierenClick();
+    EXPECT_TRUE(program_->ShutDownDone());
+    EXPECT_EQ(messages_->Texts(TFakeMessages::TKind::Error),
+              std::vector<std::string>{"Fehler beim Lesen der Inidatei!"});
+    EXPECT_EQ(ReadFile("kostolux.LOG"),
+              "WT: Datum:     Login:   Logout:  Dauer:   Z T TE: DM:    Verbindung:\r\n"
+              "Mo. 15.11.1999 10:00:00 10:00:02 00:00:02 C V   1   0,12\r\n");
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "kostolux.ERR"));
+    // The file that could not be read is not written back.
+    EXPECT_EQ(ReadFile("kostolux.INI"), "[CityPlus]\r\nEinheiten=abc\r\n");
+}
+
 TEST(TrayToolTip, IsCutToSixtyTwoCharacters) {
     const std::string seventy(70, 'x');
     EXPECT_EQ(CutToolTip(seventy), std::string(62, 'x'));
