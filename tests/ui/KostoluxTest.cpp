@@ -420,8 +420,13 @@ public:
 private:
     void Look() {
         QWidget* box = QApplication::activeModalWidget();
-        if (answered_ || !box || !box->isVisible())
+        if (!box || !box->isVisible())
             return;
+        // Any further window is closed at once, so that no test waits on it.
+        if (answered_) {
+            box->close();
+            return;
+        }
         if (!open_.isValid()) {
             open_.start();
             name_ = box->objectName().toStdString();
@@ -474,7 +479,6 @@ TEST_F(Program, TheCountRunsOnUnderTheCrashNoticeAtItsStart) {
 // An error box opened by a unit's tick (the crash marker cannot be written): the line that
 // drops while it is open ends the count at once, not when the box is answered.
 TEST_F(Program, ALineThatDropsUnderAnErrorBoxOfTheTickEndsTheCountAtOnce) {
-    std::filesystem::create_directory(folder_.Path() / "kostolux.ERR");
     bool countingAtOpen = false;
     bool countingAtAnswer = true;
     // The marker's first write fails at the count's start: the line drops as the box opens.
@@ -486,6 +490,9 @@ TEST_F(Program, ALineThatDropsUnderAnErrorBoxOfTheTickEndsTheCountAtOnce) {
             SetConnections("");
         });
     Start({}, true, LineWith("Demo\tconnected\t0\n"), true);
+    // After the start-up, which would take a folder there for a crash's marker; the count
+    // begins at the second tick.
+    std::filesystem::create_directory(folder_.Path() / "kostolux.ERR");
     ASSERT_TRUE(WaitFor([&] { return box.Answered(); }, 20000));
     EXPECT_TRUE(countingAtOpen);
     EXPECT_EQ(box.Text(), "Fehler beim Schreiben der Logdatei!");
