@@ -68,7 +68,11 @@ int main(int argc, char** argv) {
     }
     // The box of a failure at an end that did not wait for it: a process of its own.
     if (argc == 3 && std::strcmp(argv[1], "--fehlermeldung") == 0) {
+        kostolux::ChooseWindowSystem();
         QApplication app(argc, argv);
+        QApplication::setApplicationName("Kostolux Pro");
+        kostolux::InstallGermanQtTranslations(app);
+        kostolux::InitResources();
         kostolux::TQtMessages(nullptr).Error(argv[2]);
         return 0;
     }
