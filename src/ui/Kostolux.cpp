@@ -256,8 +256,8 @@ bool TKostolux::StartUp() {
     // and stall seconds.
     timer1_->setTimerType(Qt::PreciseTimer);
     // Queued, so that the timer's own slot returns at once: Qt fires no timer whose slot is
-    // still inside the event loop of a dialog the tick opened (the redial dialog), and the
-    // display would stand still as long.
+    // still inside the event loop of a dialog the tick opened, and the display would stand
+    // still as long.
     connect(
         timer1_, &QTimer::timeout, this, [this] { Tick(); }, Qt::QueuedConnection);
     timer1_->start();
