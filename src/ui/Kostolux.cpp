@@ -16,6 +16,7 @@
 #include "FrmRedial.h"
 #include "FrmStatistik.h"
 #include "FrmTarif.h"
+#include "IniFile.h"
 #include "MainControls.h"
 #include "MemoryPorts.h"
 #include "MinutesInputBox.h"
@@ -242,6 +243,7 @@ bool TKostolux::StartUp() {
                                     frmOptions_->Text(TCtl::EdtCPTag));
     // Step 9: the log file.
     log_->OpenLogFile();
+    LoadRuleSetMenu();
 
     frmMain_->show();
     // Step 10.
@@ -574,6 +576,23 @@ void TKostolux::Stop() { tmrHangUp_->stop(); }
 void TKostolux::SetProfileLogChoices(const std::vector<std::string>& choices) {
     if (connectionsPage_)
         connectionsPage_->SetLogFileChoices(choices);
+}
+
+void TKostolux::LoadRuleSetMenu() {
+    TPopupMenu& menu = frmMain_->PopupMenu();
+    const TIniFile ini(config_->IniFileName());
+    ruleSetChoice_->SetMenuRuleSet(ini.ReadString(RuleSetSection, RuleSetChosenKey, ""));
+    const auto refresh = [this, &menu] {
+        menu.SetRuleSets(RuleSetFilesIn(ruleSetChoice_->Folder()), ruleSetChoice_->MenuRuleSet());
+    };
+    refresh();
+    menu.onRuleSetsShown = refresh;
+    menu.onRuleSetChosen = [this](const std::string& file) {
+        ruleSetChoice_->SetMenuRuleSet(file);
+        TIniFile out(config_->IniFileName());
+        if (!out.WriteString(RuleSetSection, RuleSetChosenKey, file))
+            messages_->Error(IniWriteErrorText);
+    };
 }
 
 } // namespace kostolux

@@ -171,6 +171,10 @@ private:
     std::unique_ptr<IDialUpActions> monitorActions_;
     std::unique_ptr<TConnectionMonitor> monitor_;
     TConnectionsPage* connectionsPage_ = nullptr;
+    // The rule set of the zone menu, kept in an INI section of its own at once.
+    void LoadRuleSetMenu();
+    static constexpr const char* RuleSetSection = "Regelsätze";
+    static constexpr const char* RuleSetChosenKey = "Kontextmenü";
     std::unique_ptr<TRuleSetChoice> ruleSetChoice_;
     std::unique_ptr<TChargeCounter> counter_;
     std::unique_ptr<TConfigStore> config_;

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
+#include <algorithm>
 
 namespace kostolux {
 
@@ -57,6 +58,13 @@ TPopupMenu::TPopupMenu(QWidget* parent) : QObject(parent), menu_(new QMenu(paren
     mnuCityWeekend_ = AddOfferItem(mnuSonder_, TCtl::MnuCityWeekend, "City&Weekend");
     mnuCityPlus_ = AddOfferItem(mnuSonder_, TCtl::MnuCityPlus, "City&Plus");
     mnuBuendelung_ = AddOfferItem(mnuSonder_, TCtl::MnuBuendelung, "&ISDN-Kanalbündelung");
+    mnuRegelsaetze_ = menu_->addMenu(QString::fromUtf8("Re&gelsätze"));
+    mnuRegelsaetze_->menuAction()->setObjectName("MnuRegelsaetze");
+    mnuRegelsaetze_->menuAction()->setVisible(false);
+    connect(mnuRegelsaetze_, &QMenu::aboutToShow, this, [this] {
+        if (onRuleSetsShown)
+            onRuleSetsShown();
+    });
     menu_->addSeparator();
 
     mnuKonfigurieren_ = add(menu_, "MnuKonfigurieren", "&Optionen...");
@@ -193,11 +201,41 @@ void TPopupMenu::MarkOffersSubmenu(bool marked) {
     sonder->setChecked(marked);
 }
 
+void TPopupMenu::SetRuleSets(const std::vector<std::string>& files, const std::string& chosen) {
+    mnuRegelsaetze_->clear();
+    delete ruleSetGroup_;
+    ruleSetGroup_ = new QActionGroup(this);
+    const auto add = [this](const QString& caption, const std::string& file, bool checked) {
+        QAction* a = mnuRegelsaetze_->addAction(caption);
+        a->setCheckable(true);
+        a->setChecked(checked);
+        a->setData(QString::fromStdString(file));
+        ruleSetGroup_->addAction(a);
+        connect(a, &QAction::triggered, this, [this, file] {
+            if (onRuleSetChosen)
+                onRuleSetChosen(file);
+        });
+    };
+    add(QString::fromUtf8("&Eingebauter Tarif (Zone)"), {}, chosen.empty());
+    mnuRegelsaetze_->addSeparator();
+    std::vector<std::string> listed = files;
+    // A chosen file that has gone keeps its item, so that the choice stays visible.
+    if (!chosen.empty() && std::find(listed.begin(), listed.end(), chosen) == listed.end())
+        listed.push_back(chosen);
+    for (const std::string& file : listed) {
+        QString caption = QString::fromStdString(file);
+        caption.chop(4); // ".rst"
+        add(caption.replace(QLatin1Char('&'), QLatin1String("&&")), file, file == chosen);
+    }
+    mnuRegelsaetze_->menuAction()->setVisible(!files.empty() || !chosen.empty());
+}
+
 void TPopupMenu::SetCountItemsEnabled(bool enabled) {
     for (int i = 0; i <= 2; ++i)
         zoneItems_[static_cast<std::size_t>(i)]->setEnabled(enabled);
     mnuService_->menuAction()->setEnabled(enabled);
     mnuSonder_->menuAction()->setEnabled(enabled);
+    mnuRegelsaetze_->menuAction()->setEnabled(enabled);
     mnuLogDateien_->menuAction()->setEnabled(enabled);
 }
 

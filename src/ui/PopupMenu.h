@@ -4,11 +4,13 @@
 #include "Controls.h"
 
 #include <QObject>
-
 #include <array>
 #include <functional>
+#include <string>
+#include <vector>
 
 class QAction;
+class QActionGroup;
 class QMenu;
 class QWidget;
 
@@ -55,6 +57,15 @@ public:
     // Disabled while a count runs.
     void SetCountItemsEnabled(bool enabled);
 
+    // The submenu of the user's rule sets: the built-in tariff first, then one radio item per
+    // file; hidden while there is none. chosen: the checked file, empty for the built-in.
+    void SetRuleSets(const std::vector<std::string>& files, const std::string& chosen);
+    QMenu* MnuRegelsaetze() const { return mnuRegelsaetze_; }
+    // A rule set (empty: the built-in tariff) was chosen by a click.
+    std::function<void(const std::string& file)> onRuleSetChosen;
+    // The submenu is about to open: the time to look for new files.
+    std::function<void()> onRuleSetsShown;
+
 private:
     void MarkOffersSubmenu(bool marked);
     QAction* AddZoneItem(QMenu* menu, TCtl ctl, const char* caption);
@@ -71,6 +82,8 @@ private:
     QAction* mnuStatistik_ = nullptr;
     QMenu* mnuService_ = nullptr;
     QMenu* mnuSonder_ = nullptr;
+    QMenu* mnuRegelsaetze_ = nullptr;
+    QActionGroup* ruleSetGroup_ = nullptr;
     QAction* mnuKonfigurieren_ = nullptr;
     QAction* mnuAnleitung_ = nullptr;
     QAction* mnuFAQ_ = nullptr;

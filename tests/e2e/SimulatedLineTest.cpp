@@ -477,5 +477,65 @@ TEST_F(SimulatedLineProgram, AnEntrysRuleSetPricesItsCountLiveAndInTheLog) {
     EXPECT_EQ(rig_.Label("LblBetrag"), "0,12");
 }
 
+// The zone menu offers the rule sets of the folder, looked for again each time it opens; the
+// choice prices counts that go by the menu and is kept in the INI file at once.
+TEST_F(SimulatedLineProgram, TheZoneMenuOffersTheRuleSetsOfTheFolder) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    QMenu* sets = rig_.Menu().MnuRegelsaetze();
+    EXPECT_FALSE(sets->menuAction()->isVisible()); // no folder yet
+
+    fs::create_directories(rig_.File("Regelsätze"));
+    WriteBytes(rig_.File("Regelsätze") / "Nacht & Tag.rst", "name=N\ndefault=(0.05,10)\n");
+    WriteBytes(rig_.File("Regelsätze") / "Abend.RST", "name=A\ndefault=(0.07,20)\n");
+    WriteBytes(rig_.File("Regelsätze") / "liesmich.txt", "kein Regelsatz\n");
+    rig_.Menu().onRuleSetsShown();
+    ASSERT_TRUE(sets->menuAction()->isVisible());
+    QStringList captions;
+    for (QAction* a : sets->actions())
+        if (!a->isSeparator())
+            captions << a->text();
+    EXPECT_EQ(captions, (QStringList{QString::fromUtf8("&Eingebauter Tarif (Zone)"),
+                                     QStringLiteral("Abend"), QStringLiteral("Nacht && Tag")}));
+    EXPECT_TRUE(sets->actions()[0]->isChecked());
+
+    sets->actions()[3]->trigger(); // "Nacht & Tag"
+    EXPECT_TRUE(sets->actions()[3]->isChecked());
+    EXPECT_FALSE(sets->actions()[0]->isChecked());
+    EXPECT_NE(ReadBytes(rig_.File("kostolux.INI")).find("Kontextmen\xFC=Nacht & Tag.rst"),
+              std::string::npos)
+        << ReadBytes(rig_.File("kostolux.INI"));
+
+    rig_.Menu().MnuManuellStarten()->trigger();
+    ASSERT_TRUE(rig_.Program().Counter().Counting());
+    EXPECT_EQ(rig_.Label("LblZone"), "R");
+    EXPECT_EQ(rig_.Label("LblBetrag"), "0,05");
+    EXPECT_EQ(rig_.Label("LblCountDown"), "0:00");
+    EXPECT_FALSE(sets->menuAction()->isEnabled()); // as the zones, during a count
+    rig_.Tick(11);
+    EXPECT_EQ(rig_.Label("LblEinheiten"), "2");
+    rig_.Menu().MnuManuellStarten()->trigger();
+    EXPECT_TRUE(sets->menuAction()->isEnabled());
+
+    EXPECT_TRUE(rig_.Messages().shown.empty());
+
+    // The chosen file removed: its item stays checked, and the next count says so.
+    fs::remove(rig_.File("Regelsätze") / "Nacht & Tag.rst");
+    rig_.Menu().onRuleSetsShown();
+    ASSERT_EQ(sets->actions().size(), 4);
+    EXPECT_EQ(sets->actions()[3]->text(), QStringLiteral("Nacht && Tag"));
+    EXPECT_TRUE(sets->actions()[3]->isChecked());
+    rig_.Menu().MnuManuellStarten()->trigger();
+    EXPECT_EQ(rig_.Label("LblZone"), "C");
+    ASSERT_EQ(rig_.Messages().shown.size(), 1u);
+    EXPECT_NE(rig_.Messages().shown[0].text.find("Die Datei gibt es nicht."), std::string::npos);
+    rig_.Menu().MnuManuellStarten()->trigger();
+
+    sets->actions()[0]->trigger(); // back to the built-in tariff
+    rig_.Menu().MnuManuellStarten()->trigger();
+    EXPECT_EQ(rig_.Label("LblZone"), "C");
+    rig_.Menu().MnuManuellStarten()->trigger();
+    EXPECT_EQ(rig_.Messages().shown.size(), 1u);
+}
+
 } // namespace
 } // namespace kostolux::test
