@@ -249,9 +249,40 @@ void TFrmTarif::SetItemIndex(int index) {
     radDarstellung_->SetItemIndex(std::clamp(index, -1, radDarstellung_->Count() - 1));
 }
 
+void TFrmTarif::SetRuleSetSources(std::function<std::vector<std::string>()> files,
+                                  TRuleSetLoader load) {
+    ruleSetFiles_ = std::move(files);
+    loadRuleSet_ = std::move(load);
+}
+
+TTariffChart TFrmTarif::CurrentChart() const {
+    TChartInput in = CurrentChartInput();
+    if (chkZone_->currentIndex() < TariffZoneCount)
+        return ComputeTariffChart(in);
+    if (!chartRuleSet_) {
+        in.mode = TChartMode::None; // the marker alone
+        return ComputeTariffChart(in);
+    }
+    return ComputeRuleSetChart(*chartRuleSet_,
+                               RuleSetChartDay(DecodeDate(clock_.Now()), in.dayType), in);
+}
+
 void TFrmTarif::FormShow() {
     const TTariffZone zone = sources_.checkedZone ? sources_.checkedZone() : tzCity;
     chkZone_->setCurrentIndex(IsValidZone(zone) ? zone : tzCity);
+    // The folder is looked at again each time the overview opens.
+    while (chkZone_->count() > TariffZoneCount)
+        chkZone_->removeItem(TariffZoneCount);
+    chartRuleSetFile_.clear();
+    chartRuleSet_.reset();
+    if (ruleSetFiles_) {
+        for (const std::string& file : ruleSetFiles_()) {
+            QString caption = QString::fromStdString(file);
+            caption.chop(4); // ".rst"
+            chkZone_->addItem(QString::fromUtf8("Regelsatz ") + caption,
+                              QString::fromStdString(file));
+        }
+    }
 
     const auto previous = static_cast<TChartDayType>(std::max(radTarif_->ItemIndex(), 0));
     const TChartDayType dayType = DayTypeForToday(DecodeDate(clock_.Now()), previous);
@@ -276,7 +307,23 @@ void TFrmTarif::ChkZoneChange() {
         mode == static_cast<int>(TChartMode::DmPerHour))
         chkCityPlus_->setChecked(false);
 
-    const bool dayPeriods = UsesDayPeriodLabels(chkZone_->currentIndex());
+    const int index = chkZone_->currentIndex();
+    if (index >= TariffZoneCount) {
+        // A rule set's stretches are its own, not the built-in periods.
+        const std::string file = chkZone_->currentData().toString().toStdString();
+        if (file != chartRuleSetFile_) {
+            chartRuleSetFile_ = file;
+            chartRuleSet_ = loadRuleSet_ ? loadRuleSet_(file) : nullptr;
+        }
+        for (QLabel* label : periodLabels_)
+            label->setVisible(false);
+        for (QLabel* label : dayPeriodLabels_)
+            label->setVisible(false);
+        return;
+    }
+    for (QLabel* label : periodLabels_)
+        label->setVisible(true);
+    const bool dayPeriods = UsesDayPeriodLabels(index);
     for (int segment : DayPeriodSegments)
         periodLabels_[segment]->setVisible(!dayPeriods);
     for (QLabel* label : dayPeriodLabels_)
@@ -286,7 +333,7 @@ void TFrmTarif::ChkZoneChange() {
 TChartInput TFrmTarif::CurrentChartInput() const {
     TChartInput in;
     const int zone = chkZone_->currentIndex();
-    in.zone = IsValidZone(zone) ? static_cast<TTariffZone>(zone) : tzCity;
+    in.zone = IsValidZone(zone) ? static_cast<TTariffZone>(zone) : tzCity; // a rule set: unused
     in.dayType = static_cast<TChartDayType>(std::max(radTarif_->ItemIndex(), 0));
     in.mode = static_cast<TChartMode>(ItemIndex());
     in.isdn = radAnschluss_->ItemIndex() == 1;

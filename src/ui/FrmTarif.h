@@ -8,6 +8,9 @@
 #include <QFont>
 #include <array>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -54,7 +57,12 @@ public:
 
     // The chart as the current controls, clock and paint-box size give it.
     TChartInput CurrentChartInput() const;
-    TTariffChart CurrentChart() const { return ComputeTariffChart(CurrentChartInput()); }
+    TTariffChart CurrentChart() const;
+
+    // The user's rule sets, offered in "Zone" behind the built-in zones; load gives nullptr
+    // for a file it cannot read (and has said so).
+    using TRuleSetLoader = std::function<std::shared_ptr<const TRuleSet>(const std::string&)>;
+    void SetRuleSetSources(std::function<std::vector<std::string>()> files, TRuleSetLoader load);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -83,6 +91,11 @@ private:
     std::array<QLabel*, ChartSegmentCount> periodLabels_{};
     // In place of LblMond, LblVor, LblNach, LblMond2 for Regional and Deutschland.
     std::array<QLabel*, 4> dayPeriodLabels_{};
+
+    std::function<std::vector<std::string>()> ruleSetFiles_;
+    TRuleSetLoader loadRuleSet_;
+    std::string chartRuleSetFile_;
+    std::shared_ptr<const TRuleSet> chartRuleSet_;
 };
 
 } // namespace kostolux

@@ -587,6 +587,16 @@ void TKostolux::LoadRuleSetMenu() {
     };
     refresh();
     menu.onRuleSetsShown = refresh;
+    frmTarif_->SetRuleSetSources(
+        [this] { return RuleSetFilesIn(ruleSetChoice_->Folder()); },
+        [this](const std::string& file) -> std::shared_ptr<const TRuleSet> {
+            TRuleSetFile loaded = LoadRuleSetFile(ruleSetChoice_->Resolve(file).string());
+            if (!loaded.ruleSet) {
+                messages_->Error(loaded.error);
+                return nullptr;
+            }
+            return std::make_shared<const TRuleSet>(std::move(*loaded.ruleSet));
+        });
     menu.onRuleSetChosen = [this](const std::string& file) {
         ruleSetChoice_->SetMenuRuleSet(file);
         TIniFile out(config_->IniFileName());

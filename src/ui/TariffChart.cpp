@@ -236,4 +236,73 @@ TTariffChart ComputeTariffChart(const TChartInput& in) {
     return chart;
 }
 
+TDate RuleSetChartDay(const TDate& today, TChartDayType dayType) {
+    if (dayType == TChartDayType::Feiertag)
+        return TDate{today.year, 12, 25};
+    std::int64_t day = EncodeDate(today.year, today.month, today.day);
+    const auto wanted = [dayType](int weekday) {
+        return dayType == TChartDayType::Wochenende ? weekday >= 5 : weekday < 5;
+    };
+    while (!wanted(DayOfWeek(static_cast<TDateTime>(day))))
+        ++day;
+    return DecodeDate(static_cast<TDateTime>(day));
+}
+
+TTariffChart ComputeRuleSetChart(const TRuleSet& set, const TDate& day, const TChartInput& in) {
+    constexpr int DayMinutes = 1440;
+    TTariffChart chart;
+    chart.width = in.width;
+    chart.height = in.height;
+    chart.marker = Marker(in);
+    if (in.mode == TChartMode::None)
+        return chart;
+    struct TStretch {
+        int from = 0;
+        int to = 0;
+        TRuleUnit unit;
+    };
+    std::vector<TStretch> stretches;
+    const TDateTime midnight = static_cast<TDateTime>(EncodeDate(day.year, day.month, day.day));
+    for (int minute = 0; minute < DayMinutes; ++minute) {
+        const TRuleUnit unit = RuleUnitAt(set, midnight + minute / 1440.0, 0);
+        if (stretches.empty() || stretches.back().unit.price != unit.price ||
+            stretches.back().unit.seconds != unit.seconds)
+            stretches.push_back({minute, minute + 1, unit});
+        else
+            stretches.back().to = minute + 1;
+    }
+    // Seconds per unit, or the price a minute or an hour costs, in ten-thousandths.
+    const auto value = [&in](const TRuleUnit& u) -> double {
+        switch (in.mode) {
+        case TChartMode::DmPerMinute:
+            return static_cast<double>(u.price) * 60.0 / u.seconds;
+        case TChartMode::DmPerHour:
+            return static_cast<double>(u.price) * 3600.0 / u.seconds;
+        case TChartMode::SecondsPerUnit:
+        case TChartMode::None:
+            break;
+        }
+        return u.seconds;
+    };
+    double highest = 0;
+    for (const TStretch& s : stretches)
+        highest = std::max(highest, value(s.unit));
+    const TModeColours colours = ColoursOf(in.mode);
+    for (const TStretch& s : stretches) {
+        const int left = s.from * in.width / DayMinutes;
+        const int right = s.to == DayMinutes ? in.width : s.to * in.width / DayMinutes - BarGap;
+        const double v = value(s.unit);
+        const int height = highest > 0 ? RoundedHeight(in.height * v / highest) : 0;
+        const std::string text =
+            in.mode == TChartMode::SecondsPerUnit
+                ? FormatChartSeconds(s.unit.seconds)
+                : FormatMoney(static_cast<TMoney>(std::llround(v)), set.currencyDigits);
+        TChartBar bar = MakeBar(left, std::max(left, right), height, in.height,
+                                left + (right - left) / 2 - 12, text, colours);
+        bar.seconds = s.unit.seconds;
+        chart.bars.push_back(std::move(bar));
+    }
+    return chart;
+}
+
 } // namespace kostolux

@@ -5,6 +5,7 @@
 // with which value text. The dialog only draws what is computed here.
 
 #include "DateTime.h"
+#include "RuleSet.h"
 #include "Tariff.h"
 
 #include <array>
@@ -100,6 +101,14 @@ struct TTariffChart final {
 };
 
 TTariffChart ComputeTariffChart(const TChartInput& input);
+
+// A rule set's day: one bar for each stretch of the day in which a connection begun then gets
+// the same unit, as high as its value against the day's highest, labelled in the file's
+// currency. The marker as for the built-in zones; zone, line and offers of input are unused.
+TTariffChart ComputeRuleSetChart(const TRuleSet& set, const TDate& day, const TChartInput& input);
+// The day a day type stands for in a rule set's chart: today or the next day of the type
+// (Monday to Friday, Saturday or Sunday), and for holidays the 25th of December.
+TDate RuleSetChartDay(const TDate& today, TChartDayType dayType);
 
 // Period and table row of a segment for a day type, as the tariff engine decides them.
 TPeriodDecision SegmentPeriod(TTariffZone zone, TChartDayType dayType, int segment,

@@ -437,5 +437,38 @@ TEST_F(TariffOverviewTest, OkAndEscapeClose) {
     EXPECT_FALSE(frm->isVisible());
 }
 
+TEST_F(TariffOverviewTest, OffersTheRuleSetsBehindTheZonesAndDrawsTheirDay) {
+    clock.SetWallClock(At({2026, 12, 21}, 10, 0)); // a Monday
+    std::vector<std::string> files = {"Test.rst"};
+    int loads = 0;
+    frm->SetRuleSetSources([&files] { return files; },
+                           [&loads](const std::string& file) -> std::shared_ptr<const TRuleSet> {
+                               ++loads;
+                               EXPECT_EQ(file, "Test.rst");
+                               TRuleSetReading r = ReadRuleSet(
+                                   "name=T\ndefault=(0.05,60)\n"
+                                   "on (monday..friday) between (9:00..17:59) use (0.1,30)\n");
+                               return std::make_shared<const TRuleSet>(*r.ruleSet);
+                           });
+    Open();
+    ASSERT_EQ(Zone()->count(), TariffZoneCount + 1);
+    EXPECT_EQ(Zone()->itemText(TariffZoneCount), QStringLiteral("Regelsatz Test"));
+    Select(static_cast<TTariffZone>(TariffZoneCount), TChartDayType::Werktag,
+           TChartMode::SecondsPerUnit);
+    const TTariffChart chart = frm->CurrentChart();
+    ASSERT_EQ(chart.bars.size(), 3u);
+    EXPECT_EQ(chart.bars[1].seconds, 30);
+    EXPECT_TRUE(PeriodLabels().empty());
+    EXPECT_EQ(loads, 1);
+    // Saturday: the default all day.
+    Group("RadTarif")->SetItemIndex(static_cast<int>(TChartDayType::Wochenende));
+    EXPECT_EQ(frm->CurrentChart().bars.size(), 1u);
+
+    files.clear(); // gone when the overview next opens
+    Open();
+    EXPECT_EQ(Zone()->count(), TariffZoneCount);
+    EXPECT_FALSE(PeriodLabels().empty());
+}
+
 } // namespace
 } // namespace kostolux

@@ -434,5 +434,56 @@ INSTANTIATE_TEST_SUITE_P(Chart, DayTypeTest, ::testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
+// A rule set's day: a bar for each stretch with the same unit, scaled to the day's highest.
+TEST(RuleSetChart, BarsFollowTheRuleSetsDay) {
+    const TRuleSetReading reading =
+        ReadRuleSet("name=T\ncurrency_digits=3\ndefault=(0.05,60)\n"
+                    "on (monday..friday) between (9:00..17:59) use (0.10,30)\n"
+                    "on (saturday) between (21:00..5:59) use (0.02,120)\n");
+    ASSERT_TRUE(reading.ruleSet);
+    TChartInput in;
+    in.width = 480;
+    in.height = 194;
+    in.mode = TChartMode::SecondsPerUnit;
+
+    const TTariffChart workday = ComputeRuleSetChart(*reading.ruleSet, {2026, 12, 21}, in);
+    ASSERT_EQ(workday.bars.size(), 3u);
+    EXPECT_EQ(workday.bars[0].left, 0);
+    EXPECT_EQ(workday.bars[0].right, 180 - BarGap); // 9:00 of 480 pixels
+    EXPECT_EQ(workday.bars[1].left, 180);
+    EXPECT_EQ(workday.bars[1].right, 360 - BarGap); // 18:00
+    EXPECT_EQ(workday.bars[2].right, 480);
+    EXPECT_EQ(workday.bars[0].Height(), 194);
+    EXPECT_EQ(workday.bars[1].Height(), 97);
+    EXPECT_EQ(workday.bars[1].label.text, "30");
+
+    // Saturday: the night range belongs to the day, both ends of it.
+    const TTariffChart saturday = ComputeRuleSetChart(*reading.ruleSet, {2026, 12, 26}, in);
+    ASSERT_EQ(saturday.bars.size(), 3u);
+    EXPECT_EQ(saturday.bars[0].seconds, 120);
+    EXPECT_EQ(saturday.bars[0].right, 120 - BarGap); // 6:00
+    EXPECT_EQ(saturday.bars[1].seconds, 60);
+    EXPECT_EQ(saturday.bars[2].left, 420); // 21:00
+    EXPECT_EQ(saturday.bars[2].seconds, 120);
+
+    in.mode = TChartMode::DmPerMinute;
+    const TTariffChart perMinute = ComputeRuleSetChart(*reading.ruleSet, {2026, 12, 21}, in);
+    EXPECT_EQ(perMinute.bars[0].label.text, "0,050");
+    EXPECT_EQ(perMinute.bars[1].label.text, "0,200");
+    EXPECT_EQ(perMinute.bars[1].Height(), 194);
+    EXPECT_EQ(perMinute.bars[0].Height(), 49); // a quarter, rounded
+    in.mode = TChartMode::DmPerHour;
+    EXPECT_EQ(ComputeRuleSetChart(*reading.ruleSet, {2026, 12, 21}, in).bars[1].label.text,
+              "12,000");
+}
+
+TEST(RuleSetChart, DayTypesStandForTheNextSuchDay) {
+    EXPECT_EQ(RuleSetChartDay({2026, 12, 19}, TChartDayType::Werktag), (TDate{2026, 12, 21}));
+    EXPECT_EQ(RuleSetChartDay({2026, 12, 21}, TChartDayType::Werktag), (TDate{2026, 12, 21}));
+    EXPECT_EQ(RuleSetChartDay({2026, 12, 21}, TChartDayType::Wochenende), (TDate{2026, 12, 26}));
+    EXPECT_EQ(RuleSetChartDay({2026, 12, 27}, TChartDayType::Wochenende), (TDate{2026, 12, 27}));
+    EXPECT_EQ(RuleSetChartDay({2026, 3, 1}, TChartDayType::Feiertag), (TDate{2026, 12, 25}));
+}
+
 } // namespace
 } // namespace kostolux
