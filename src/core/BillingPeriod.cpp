@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BillingPeriod.h"
 
-#include "ChargeCounter.h"
+#include "Numbers.h"
 
 #include <algorithm>
 #include <tuple>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EntryList.h"
 
-#include "ChargeCounter.h"
+#include "Numbers.h"
 #include "Utf8Text.h"
 
 #include <array>
@@ -13,29 +13,8 @@ namespace {
 constexpr std::array<std::string_view, 5> OwnSections = {"Fenster", "Konfiguration", "CityPlus",
                                                          "TOnline", "History"};
 
-// What the file's reader skips around names and values.
-bool IsIniBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\x1a';
-}
-
-std::string_view TrimIni(std::string_view s) {
-    while (!s.empty() && IsIniBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsIniBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string_view ReadBack(std::string_view written) {
-    written = TrimIni(written);
-    if (written.size() >= 2 && (written.front() == '"' || written.front() == '\'') &&
-        written.back() == written.front())
-        written = written.substr(1, written.size() - 2);
-    return written;
-}
-
 bool UsableSectionName(std::string_view name) {
-    const std::string_view trimmed = TrimIni(name);
+    const std::string_view trimmed = TrimIniBlanks(name);
     if (trimmed.empty() || trimmed.find_first_of("\r\n") != std::string_view::npos)
         return false;
     for (std::string_view own : OwnSections)
@@ -58,7 +37,7 @@ bool SameNameNoCase(std::string_view a, std::string_view b) {
 }
 
 std::string IniStorableValue(std::string_view value) {
-    if (ReadBack(value) == value)
+    if (IniValueAsRead(value) == value)
         return std::string(value);
     return "\"" + std::string(value) + "\"";
 }

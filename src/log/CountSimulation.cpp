@@ -4,6 +4,7 @@
 #include "ChargeCounter.h"
 #include "LogEntry.h"
 #include "MemoryPorts.h"
+#include "Numbers.h"
 
 #include <algorithm>
 

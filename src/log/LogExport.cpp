@@ -5,6 +5,7 @@
 #include "FileIo.h"
 #include "LogMarking.h"
 #include "LogSummary.h"
+#include "Text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,16 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
 std::string CellUtf8(const TLogDocument& doc, int row, int column) {
-    return Cp1252ToUtf8(Trimmed(doc.RawCell(row, column)));
+    return Cp1252ToUtf8(Trim(doc.RawCell(row, column), " "));
 }
 
 std::string Letter(char c) {
@@ -96,7 +89,7 @@ std::string ExportRecordsCsv(const TLogDocument& doc, const std::vector<TLogReco
         const auto timeOr = [&](const std::optional<int>& seconds, int column) {
             return seconds ? FormatTimeOfDaySeconds(*seconds) : CellUtf8(doc, r.row, column);
         };
-        line.Add(Cp1252ToUtf8(Trimmed(r.weekday)));
+        line.Add(Cp1252ToUtf8(Trim(r.weekday, " ")));
         line.Add(r.date ? FormatFieldDate(*r.date) : CellUtf8(doc, r.row, lcDate));
         line.Add(timeOr(r.loginSeconds, lcLogin));
         line.Add(timeOr(r.logoutSeconds, lcLogout));

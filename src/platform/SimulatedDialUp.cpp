@@ -2,6 +2,7 @@
 #include "SimulatedDialUp.h"
 
 #include "FileIo.h"
+#include "Text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -29,13 +30,6 @@ std::string Lower(std::string text) {
 
 bool SameName(const std::string& a, const std::string& b) {
     return Lower(a) == Lower(b);
-}
-
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // Lines without their ends; a CR before the LF belongs to the end.
@@ -165,7 +159,7 @@ std::vector<TSimEntry> ParseSimEntries(const std::string& text, std::vector<std:
         ++number;
         auto entry = ParseSimEntry(line);
         if (!entry) {
-            const std::string trimmed = Trim(line);
+            const std::string_view trimmed = Trim(line);
             if (skipped != nullptr && !trimmed.empty() && trimmed.front() != '#')
                 skipped->push_back(number);
             continue;
@@ -185,8 +179,8 @@ std::optional<TSimConnection> ParseSimConnection(const std::string& line) {
         return std::nullopt;
     TSimConnection connection;
     connection.name = Trim(fields[0]);
-    const std::string state = Lower(Trim(fields[1]));
-    const auto code = ParseCount<int>(Trim(fields[2]));
+    const std::string state = Lower(std::string(Trim(fields[1])));
+    const auto code = ParseCount<int>(std::string(Trim(fields[2])));
     if (connection.name.empty() || !code)
         return std::nullopt;
     if (state == "connecting")
@@ -197,7 +191,7 @@ std::optional<TSimConnection> ParseSimConnection(const std::string& line) {
         return std::nullopt;
     connection.errorCode = *code;
     if (fields.size() == 4) {
-        connection.dialTime = ParseCount<std::int64_t>(Trim(fields[3]));
+        connection.dialTime = ParseCount<std::int64_t>(std::string(Trim(fields[3])));
         if (!connection.dialTime)
             return std::nullopt;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConfigStore.h"
 
+#include "Numbers.h"
 #include "Tariff.h"
 
 #include <array>
@@ -77,11 +78,6 @@ std::optional<TDate> ParseStoredDate(std::string_view text, const TDate& today) 
     if (IsValidDate(year, date->month, date->day))
         date->year = year;
     return date;
-}
-
-// What the reader skips around a value.
-bool IsIniBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\x1a';
 }
 
 // The reader trims blanks and drops one pair of quotes around a value. A text that would

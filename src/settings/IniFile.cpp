@@ -3,6 +3,7 @@
 
 #include "Cp1252.h"
 #include "FileIo.h"
+#include "Text.h"
 #include "Utf8Text.h"
 
 #include <cerrno>
@@ -29,25 +30,6 @@ namespace ini_detail {
 namespace fs = std::filesystem;
 
 constexpr std::string_view LineEnd = "\r\n";
-
-// What Windows skips around names and values; Ctrl-Z is the old end-of-file mark.
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\x1a';
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string_view StripQuotes(std::string_view s) {
-    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
-        return s.substr(1, s.size() - 2);
-    return s;
-}
 
 bool HasLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
@@ -209,14 +191,14 @@ TLine ParseLine(std::string_view text) {
         line.textEnd = text.size();
     else
         line.textEnd = (lf > 0 && text[lf - 1] == '\r') ? lf - 1 : lf;
-    const std::string_view trimmed = Trim(text.substr(0, line.textEnd));
+    const std::string_view trimmed = TrimIniBlanks(text.substr(0, line.textEnd));
     if (trimmed.empty() || trimmed.front() == ';')
         return line;
     if (trimmed.front() == '[') {
         const std::size_t close = trimmed.rfind(']');
         if (close != std::string_view::npos) {
             line.kind = TLineKind::Section;
-            line.name = Trim(trimmed.substr(1, close - 1));
+            line.name = TrimIniBlanks(trimmed.substr(1, close - 1));
             return line;
         }
     }
@@ -224,11 +206,11 @@ TLine ParseLine(std::string_view text) {
     if (eq == std::string_view::npos)
         return line;
     line.kind = TLineKind::Key;
-    line.name = Trim(trimmed.substr(0, eq));
+    line.name = TrimIniBlanks(trimmed.substr(0, eq));
     // A replaced value keeps the blanks the line had after "=".
     const std::size_t afterEq = static_cast<std::size_t>(trimmed.data() - text.data()) + eq + 1;
     std::size_t value = afterEq;
-    while (value < line.textEnd && IsBlank(text[value]))
+    while (value < line.textEnd && IsIniBlank(text[value]))
         ++value;
     line.valueBegin = value < line.textEnd ? value : afterEq;
     return line;
@@ -302,7 +284,7 @@ public:
 
     // The value as the reader gives it, in the file's bytes.
     std::string_view RawValue(const TLine& line) const {
-        return StripQuotes(Trim(line.text.substr(line.valueBegin, line.textEnd - line.valueBegin)));
+        return IniValueAsRead(line.text.substr(line.valueBegin, line.textEnd - line.valueBegin));
     }
 
     const std::vector<TSection>& Sections() const { return sections_; }
@@ -552,19 +534,34 @@ std::string ValueOf(const TIniImage& image, const TLine& line) {
 }
 
 const TSection* SectionIn(const TIniImage& image, std::string_view section) {
-    const auto name = image.ToFile(Trim(section));
+    const auto name = image.ToFile(TrimIniBlanks(section));
     return name ? image.FindSection(*name) : nullptr;
 }
 
 const TLine* KeyIn(const TIniImage& image, const TSection& section, std::string_view key) {
-    const auto name = image.ToFile(Trim(key));
+    const auto name = image.ToFile(TrimIniBlanks(key));
     return name ? image.FindKey(section, *name) : nullptr;
 }
 
 } // namespace ini_detail
 
+bool IsIniBlank(char c) {
+    return IniBlanks.find(c) != std::string_view::npos;
+}
+
+std::string_view TrimIniBlanks(std::string_view s) {
+    return Trim(s, IniBlanks);
+}
+
+std::string_view IniValueAsRead(std::string_view written) {
+    const std::string_view s = TrimIniBlanks(written);
+    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
+        return s.substr(1, s.size() - 2);
+    return s;
+}
+
 std::optional<int> ParseIniInteger(std::string_view text) {
-    text = Trim(text);
+    text = TrimIniBlanks(text);
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         const std::string_view digits = text.substr(2);
         // from_chars would take a sign here; hex numbers have none.
@@ -593,7 +590,7 @@ std::optional<int> ParseIniInteger(std::string_view text) {
 }
 
 bool IniNamesEqual(std::string_view a, std::string_view b) {
-    return Utf8FoldCase(Trim(a)) == Utf8FoldCase(Trim(b));
+    return Utf8FoldCase(TrimIniBlanks(a)) == Utf8FoldCase(TrimIniBlanks(b));
 }
 
 TIniFile::TIniFile(std::filesystem::path fileName, TAccess access)
@@ -681,8 +678,8 @@ std::vector<std::string> TIniFile::ReadSections() const {
 }
 
 bool TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    section = Trim(section);
-    key = Trim(key);
+    section = TrimIniBlanks(section);
+    key = TrimIniBlanks(key);
     if (!IsWritableSection(section) || !IsWritableKey(key))
         return false;
     const std::string cleanValue = WithoutLineBreaks(value);
@@ -712,7 +709,7 @@ bool TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 
 bool TIniFile::EraseSection(std::string_view section) {
     return Writing([&](TIniImage& image) {
-        if (const auto name = image.ToFile(Trim(section)))
+        if (const auto name = image.ToFile(TrimIniBlanks(section)))
             image.EraseSection(*name);
     });
 }

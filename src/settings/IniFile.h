@@ -47,6 +47,14 @@ namespace kostolux {
 
 inline constexpr std::size_t IniMaxValueLength = 1023;
 
+// What the reader skips around names and values, as Windows does; Ctrl-Z is the old
+// end-of-file mark.
+inline constexpr std::string_view IniBlanks = " \t\r\v\f\x1a";
+bool IsIniBlank(char c);
+std::string_view TrimIniBlanks(std::string_view s);
+// A value as the reader hands it back: without the blanks around it and one pair of quotes.
+std::string_view IniValueAsRead(std::string_view written);
+
 // A decimal whole number with an optional sign, or "0x"/"0X" with hex digits; blanks around
 // it are allowed. Anything else (also "12abc") and values outside int are no number.
 std::optional<int> ParseIniInteger(std::string_view text);

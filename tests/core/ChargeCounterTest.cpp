@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BillingPeriod.h"
 #include "CounterFixture.h"
+#include "Numbers.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

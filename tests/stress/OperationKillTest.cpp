@@ -3,7 +3,6 @@
 // that is killed at a random moment: the log writer over whole counts (the crash repair of
 // the next start included), the crash marker, single INI writes, the whole settings save and
 // the log viewer's deletion. After every kill the files must hold what the next start needs.
-#include "ChargeCounter.h"
 #include "ConfigStore.h"
 #include "ConnectionLog.h"
 #include "CounterFixture.h"
@@ -14,6 +13,7 @@
 #include "LogDeletion.h"
 #include "LogDocument.h"
 #include "LogFiles.h"
+#include "Numbers.h"
 #include "RecordingMessages.h"
 #include "StressSupport.h"
 #include "TempFolder.h"

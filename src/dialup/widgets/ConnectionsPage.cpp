@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConnectionsPage.h"
 
-#include "ChargeCounter.h"
 #include "FrmOptions.h"
 #include "FrmPsw.h"
 #include "IniFile.h"
+#include "Numbers.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FrmOptions.h"
 
-#include "ChargeCounter.h"
 #include "CounterPorts.h"
 #include "DialogFont.h"
 #include "Dialogs.h"
 #include "InfoPage.h"
+#include "Numbers.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
