@@ -11,34 +11,34 @@ std::string DialErrorText(int code) {
         return "Zugriff verweigert: Sie dürfen diese Verbindung nicht wählen.";
     case DialErrorPending:
         return "Der Vorgang ist noch nicht abgeschlossen.";
-    case 602:
+    case DialErrorPortOpen:
         return "Der Anschluss ist bereits geöffnet.";
-    case 619:
+    case DialErrorPortDisconnected:
         return "Die Verbindung zum Anschluss wurde getrennt.";
-    case 628:
+    case DialErrorConnectionClosed:
         return "Die Verbindung wurde geschlossen.";
-    case 629:
+    case DialErrorRemoteDisconnected:
         return "Die Verbindung wurde von der Gegenstelle getrennt.";
-    case 633:
+    case DialErrorPortInUse:
         return "Der Anschluss wird bereits verwendet oder ist nicht für DFÜ-Verbindungen "
                "eingerichtet.";
-    case 676:
+    case DialErrorBusy:
         return "Die Leitung ist besetzt.";
-    case 678:
+    case DialErrorNoAnswer:
         return "Die Gegenstelle antwortet nicht.";
-    case 680:
+    case DialErrorNoDialTone:
         return "Kein Wählton.";
-    case 691:
+    case DialErrorAuthentication:
         return "Zugriff verweigert: Benutzername oder Paßwort ist ungültig.";
-    case 718:
+    case DialErrorPppTimeout:
         return "Die Gegenstelle hat bei der PPP-Anmeldung nicht rechtzeitig geantwortet.";
-    case 720:
+    case DialErrorNoProtocols:
         return "Die Netzwerkprotokolle konnten mit der Gegenstelle nicht ausgehandelt werden.";
-    case 721:
+    case DialErrorPppNoResponse:
         return "Die Gegenstelle antwortet nicht auf PPP.";
-    case 734:
+    case DialErrorPppTerminated:
         return "Das PPP-Verbindungsprotokoll wurde beendet.";
-    case 777:
+    case DialErrorRemoteModemDown:
         return "Das Modem der Gegenstelle ist außer Betrieb.";
     default:
         return "Unbekannter Fehler (Code " + std::to_string(code) + ")";

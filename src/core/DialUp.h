@@ -14,8 +14,25 @@ namespace kostolux {
 
 inline constexpr int DialErrorNone = 0;
 inline constexpr int DialErrorPending = 600;
+inline constexpr int DialErrorPortOpen = 602;
+inline constexpr int DialErrorPortDisconnected = 619;
+inline constexpr int DialErrorConnectionClosed = 628;
+inline constexpr int DialErrorRemoteDisconnected = 629;
+inline constexpr int DialErrorPortInUse = 633;
+inline constexpr int DialErrorBusy = 676;
+inline constexpr int DialErrorNoAnswer = 678;
+inline constexpr int DialErrorNoDialTone = 680;
+inline constexpr int DialErrorAuthentication = 691;
+inline constexpr int DialErrorPppTimeout = 718;
+inline constexpr int DialErrorNoProtocols = 720;
+inline constexpr int DialErrorPppNoResponse = 721;
+inline constexpr int DialErrorPppTerminated = 734;
+inline constexpr int DialErrorRemoteModemDown = 777;
 // The system does not let this user dial (access denied).
 inline constexpr int DialErrorNotPermitted = 5;
+
+// German texts for the error codes the backends report.
+std::string DialErrorText(int code);
 
 using TConnectionHandle = std::uint64_t;
 
@@ -41,14 +58,11 @@ public:
                       const std::string& password) = 0;
     virtual void HangUp(TConnectionHandle handle) = 0;
     // German text for an error code; empty when there is none.
-    virtual std::string ErrorText(int code) const = 0;
+    virtual std::string ErrorText(int code) const { return DialErrorText(code); }
     // Whether the service runs now. A service that can stop (a daemon) looks afresh at every
     // call; it must be cheap enough for every poll.
     virtual bool ServiceRunning() { return true; }
 };
-
-// German texts for the error codes the backends report.
-std::string DialErrorText(int code);
 
 // What the user is told when the dial-up service stops and when it is back.
 inline constexpr const char* DialServiceGoneTooltip =

@@ -21,7 +21,6 @@ public:
     TConnectionStatus Status(TConnectionHandle) override { return {}; }
     void Dial(const std::string&, const std::string&, const std::string&) override {}
     void HangUp(TConnectionHandle) override {}
-    std::string ErrorText(int code) const override { return DialErrorText(code); }
 };
 
 } // namespace

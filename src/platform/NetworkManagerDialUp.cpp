@@ -50,7 +50,6 @@ constexpr auto PermissionDeniedError = "org.freedesktop.NetworkManager.Permissio
 constexpr int ActivationTimeoutMs = 25000;
 // NM_SECRET_AGENT_GET_SECRETS_FLAG_REQUEST_NEW: the secrets given before were refused.
 constexpr uint RequestNewFlag = 0x2;
-constexpr int DialErrorAuthentication = 691;
 
 void RegisterDbusTypes() {
     static const bool registered = [] {
@@ -208,29 +207,29 @@ int DialErrorForActivationEnd(std::uint32_t activeReason,
         // The device knows best what went wrong on the line itself.
         switch (*deviceReason) {
         case nm::DeviceReasonModemBusy:
-            return 676;
+            return DialErrorBusy;
         case nm::DeviceReasonModemNoDialTone:
-            return 680;
+            return DialErrorNoDialTone;
         case nm::DeviceReasonModemNoCarrier:
         case nm::DeviceReasonModemDialTimeout:
-            return 678;
+            return DialErrorNoAnswer;
         case nm::DeviceReasonNoSecrets:
             return DialErrorAuthentication;
         case nm::DeviceReasonPppDisconnect:
-            return 629;
+            return DialErrorRemoteDisconnected;
         case nm::DeviceReasonPppFailed:
-            return 734;
+            return DialErrorPppTerminated;
         case nm::DeviceReasonPppStartFailed:
         case nm::DeviceReasonModemInitFailed:
         case nm::DeviceReasonModemNotFound:
         case nm::DeviceReasonModemFailed:
-            return 633;
+            return DialErrorPortInUse;
         case nm::DeviceReasonIpConfigUnavailable:
-            return 720;
+            return DialErrorNoProtocols;
         case nm::DeviceReasonRemoved:
-            return 619;
+            return DialErrorPortDisconnected;
         case nm::DeviceReasonCarrier:
-            return 628;
+            return DialErrorConnectionClosed;
         case nm::DeviceReasonUserRequested:
         case nm::DeviceReasonSleeping:
         case nm::DeviceReasonNowUnmanaged:
@@ -251,23 +250,23 @@ int DialErrorForActivationEnd(std::uint32_t activeReason,
     case nm::ReasonDeviceDisconnected:
     case nm::ReasonServiceStopped:
     case nm::ReasonConnectionRemoved:
-        return 628;
+        return DialErrorConnectionClosed;
     case nm::ReasonIpConfigInvalid:
-        return 720;
+        return DialErrorNoProtocols;
     case nm::ReasonConnectTimeout:
-        return 678;
+        return DialErrorNoAnswer;
     case nm::ReasonServiceStartTimeout:
-        return 718;
+        return DialErrorPppTimeout;
     case nm::ReasonServiceStartFailed:
     case nm::ReasonDeviceRealizeFailed:
-        return 633;
+        return DialErrorPortInUse;
     case nm::ReasonNoSecrets:
     case nm::ReasonLoginFailed:
         return DialErrorAuthentication;
     case nm::ReasonDeviceRemoved:
-        return 619;
+        return DialErrorPortDisconnected;
     default:
-        return 629;
+        return DialErrorRemoteDisconnected;
     }
 }
 
@@ -911,10 +910,6 @@ void TNetworkManagerDialUp::HangUp(TConnectionHandle handle) {
 
 bool TNetworkManagerDialUp::ServiceRunning() {
     return impl_->ServiceRunning();
-}
-
-std::string TNetworkManagerDialUp::ErrorText(int code) const {
-    return DialErrorText(code);
 }
 
 } // namespace kostolux

@@ -111,7 +111,6 @@ public:
     void Dial(const std::string& entry, const std::string& user,
               const std::string& password) override;
     void HangUp(TConnectionHandle handle) override;
-    std::string ErrorText(int code) const override;
     // Whether NetworkManager has its name on the bus (a question to the bus alone).
     bool ServiceRunning() override;
 

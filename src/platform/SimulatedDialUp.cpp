@@ -18,7 +18,6 @@ namespace kostolux {
 
 namespace {
 
-constexpr int DialErrorAuthentication = 691;
 constexpr int DefaultConnectSeconds = 2;
 
 std::string Lower(std::string text) {
@@ -451,10 +450,6 @@ void TSimulatedDialUp::HangUp(TConnectionHandle handle) {
                 lines.end());
     if (lines.size() != before)
         WriteConnections(lines);
-}
-
-std::string TSimulatedDialUp::ErrorText(int code) const {
-    return DialErrorText(code);
 }
 
 } // namespace kostolux

@@ -78,7 +78,6 @@ public:
     void Dial(const std::string& entry, const std::string& user,
               const std::string& password) override;
     void HangUp(TConnectionHandle handle) override;
-    std::string ErrorText(int code) const override;
 
     static std::int64_t SystemSeconds();
     static void ReportOnStderr(const std::string& text);
