@@ -26,6 +26,7 @@
 #include "ProgramMessages.h"
 #include "QtMessages.h"
 #include "Redial.h"
+#include "SecretServiceStore.h"
 #include "Shell.h"
 #include "Sound.h"
 #include "TitleBarDisplay.h"

@@ -10,7 +10,7 @@
 #include "IniFile.h"
 #include "Passwords.h"
 #include "PrivateKeyring.h"
-#include "SecretStore.h"
+#include "SecretServiceStore.h"
 
 #include <gtest/gtest.h>
 #include <regex>

@@ -4,7 +4,7 @@
 #include "Cp1252.h"
 #include "Passwords.h"
 #include "PrivateKeyring.h"
-#include "SecretStore.h"
+#include "SecretServiceStore.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The user's keyring as a small store of named secrets. This header stays free of the
-// toolkit and of GLib, so that the dial-up logic can use it; the Secret Service backend
-// lives in the .cpp file.
+// The user's keyring as a small store of named secrets, for the dial-up logic; the Secret
+// Service backend lives in the platform layer.
 
-#include <memory>
 #include <string>
 
 namespace kostolux {
@@ -31,11 +29,5 @@ public:
     virtual bool Store(const std::string& name, const std::string& label,
                        const std::string& secret) = 0;
 };
-
-// The desktop's keyring through the Secret Service on the session bus (schema
-// "org.kostolux.Pro.PasswordKey", the name in the attribute "name"), in its default
-// collection. Calls block until the service answers; the service may ask the user to unlock
-// the keyring.
-std::unique_ptr<ISecretStore> CreateSecretServiceStore();
 
 } // namespace kostolux

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SecretStore.h"
+#include "SecretServiceStore.h"
 
 #include <libsecret/secret.h>
 
