@@ -37,17 +37,6 @@ public:
     bool PollConnections() override { return true; }
 };
 
-class TNullWindow final : public IMainWindow {
-public:
-    bool IsMinimised() const override { return false; }
-    void RestoreFromMinimised() override {}
-    bool WindowHidden() const override { return false; }
-    void MnuMinimierenClick() override {}
-    void ShowInTitleBar(const std::string&) override {}
-    void RestoreTitleBar() override {}
-    void CloseMainWindow() override {}
-};
-
 class TNullLog final : public IConnectionLog {
 public:
     bool LogEnabled() const override { return false; }
@@ -64,7 +53,7 @@ void BM_OneTick(benchmark::State& state) {
     TManualClock clock(EncodeDateTime(TDate{1999, 11, 15}, TTimeOfDay{10, 0, 0, 0}));
     TCounterSettingsValues settings;
     TDisplayState view;
-    TNullWindow window;
+    TNoWindow window;
     TAlwaysUp line;
     TNullLog log;
     const TNoProfiles profiles;

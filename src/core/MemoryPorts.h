@@ -127,4 +127,16 @@ public:
     void Beep() override {}
 };
 
+// A window that is always shown and ignores what is asked of it.
+class TNoWindow final : public IMainWindow {
+public:
+    bool IsMinimised() const override { return false; }
+    void RestoreFromMinimised() override {}
+    bool WindowHidden() const override { return false; }
+    void MnuMinimierenClick() override {}
+    void ShowInTitleBar(const std::string&) override {}
+    void RestoreTitleBar() override {}
+    void CloseMainWindow() override {}
+};
+
 } // namespace kostolux

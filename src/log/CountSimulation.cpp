@@ -17,17 +17,6 @@ constexpr std::int64_t MsPerDay = 86400000;
 constexpr std::int64_t MsPerMinute = 60000;
 constexpr int MinutesPerDay = 1440;
 
-class TSimulatedWindow final : public IMainWindow {
-public:
-    bool IsMinimised() const override { return false; }
-    void RestoreFromMinimised() override {}
-    bool WindowHidden() const override { return false; }
-    void MnuMinimierenClick() override {}
-    void ShowInTitleBar(const std::string&) override {}
-    void RestoreTitleBar() override {}
-    void CloseMainWindow() override {}
-};
-
 // The line is up until the first poll at or after start + duration.
 class TTimedLine final : public IConnectionPoller {
 public:
@@ -131,7 +120,7 @@ TCostResult SimulateCount(const TCostRequest& request, TTickMode mode) {
     TManualClock clock(request.start);
     TCounterSettingsValues settings = SettingsFor(request);
     TDisplayState view;
-    TSimulatedWindow window;
+    TNoWindow window;
     TTimedLine line(clock, request.durationMs);
     TCapturedLog log;
     const TNoProfiles profiles;
