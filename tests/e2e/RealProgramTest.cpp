@@ -4,7 +4,7 @@
 // dialler; on the offscreen platform and, where Xvfb is installed, on an X server.
 #include "OddFiles.h"
 #include "TempFolder.h"
-#include "XvfbServer.h"
+#include "VirtualScreen.h"
 
 #include <algorithm>
 #include <chrono>
@@ -57,10 +57,10 @@ class RealProgramRig : public ::testing::Test {
 protected:
     void Prepare(bool xvfb) {
         if (xvfb) {
-            if (TXvfbServer::Program().empty())
+            if (!TVirtualScreen::Installed())
                 GTEST_SKIP() << "Xvfb is not installed";
-            xvfb_ = std::make_unique<TXvfbServer>();
-            ASSERT_TRUE(xvfb_->Running()) << xvfb_->Error();
+            xvfb_ = std::make_unique<TVirtualScreen>("320x240x24");
+            ASSERT_EQ(xvfb_->Problem(), "");
         }
         program_ = folder_.Path() / "kostolux";
         fs::copy_file(KOSTOLUX_PROGRAM, program_);
@@ -145,7 +145,7 @@ protected:
     }
 
     TTempFolder folder_;
-    std::unique_ptr<TXvfbServer> xvfb_;
+    std::unique_ptr<TVirtualScreen> xvfb_;
     fs::path program_;
     pid_t pid_ = -1;
     std::optional<int> exitStatus_;

@@ -3,7 +3,7 @@
 
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
-#include "XvfbServer.h"
+#include "VirtualScreen.h"
 
 #include <QGuiApplication>
 #include <QUrl>
@@ -118,10 +118,10 @@ int OpenOnDesktop(const fs::path& folder, const fs::path& log) {
 }
 
 TEST_F(Shell, DocumentsAndLinksGoToTheDesktopHandler) {
-    if (test::TXvfbServer::Program().empty())
+    if (!test::TVirtualScreen::Installed())
         GTEST_SKIP() << "Xvfb is not installed";
-    test::TXvfbServer server;
-    ASSERT_TRUE(server.Running()) << server.Error();
+    const test::TVirtualScreen server("320x240x24");
+    ASSERT_EQ(server.Problem(), "");
     const fs::path bin = folder.Path() / "bin";
     fs::create_directory(bin);
     const fs::path log = folder.Path() / "opened.log";

@@ -3,7 +3,7 @@
 
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
-#include "XvfbServer.h"
+#include "VirtualScreen.h"
 
 #include <cstdio>
 #include <cstring>
@@ -309,10 +309,10 @@ template <typename F> std::string TerminalOutput(F action) {
 }
 
 TEST(X11Bell, BeepWithoutOutputRingsTheDisplaysBell) {
-    if (test::TXvfbServer::Program().empty())
+    if (!test::TVirtualScreen::Installed())
         GTEST_SKIP() << "Xvfb is not installed";
-    test::TXvfbServer server;
-    ASSERT_TRUE(server.Running()) << server.Error();
+    const test::TVirtualScreen server("320x240x24");
+    ASSERT_EQ(server.Problem(), "");
     Display* watcher = XOpenDisplay(server.DisplayName().c_str());
     ASSERT_NE(watcher, nullptr);
     int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;

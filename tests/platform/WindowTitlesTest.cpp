@@ -2,7 +2,7 @@
 #include "WindowTitles.h"
 
 #include "ScopedEnvironment.h"
-#include "XvfbServer.h"
+#include "VirtualScreen.h"
 
 #include <QGuiApplication>
 #include <climits>
@@ -24,10 +24,10 @@ using test::TScopedEnvironment;
 class X11Windows : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (test::TXvfbServer::Program().empty())
+        if (!test::TVirtualScreen::Installed())
             GTEST_SKIP() << "Xvfb is not installed";
-        server = std::make_unique<test::TXvfbServer>();
-        ASSERT_TRUE(server->Running()) << server->Error();
+        server = std::make_unique<test::TVirtualScreen>("320x240x24");
+        ASSERT_EQ(server->Problem(), "");
         x = XOpenDisplay(server->DisplayName().c_str());
         ASSERT_NE(x, nullptr);
         root = DefaultRootWindow(x);
@@ -104,7 +104,7 @@ protected:
         return shown;
     }
 
-    std::unique_ptr<test::TXvfbServer> server;
+    std::unique_ptr<test::TVirtualScreen> server;
     Display* x = nullptr;
     Window root = None;
     std::unique_ptr<IWindowTitles> titles;

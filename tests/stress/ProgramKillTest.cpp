@@ -10,7 +10,7 @@
 #include "IniFile.h"
 #include "ProgramRun.h"
 #include "StressSupport.h"
-#include "XvfbServer.h"
+#include "VirtualScreen.h"
 
 #include <array>
 #include <ctime>
@@ -479,10 +479,10 @@ std::vector<std::string> MessageBoxes(const std::string& display) {
 }
 
 TEST(KilledProgram, RestartedOnAScreenItCompletesTheEntryOnceTheNoticeIsConfirmed) {
-    if (test::TXvfbServer::Program().empty() || !HasXdotool())
+    if (!test::TVirtualScreen::Installed() || !HasXdotool())
         GTEST_SKIP() << "needs Xvfb and xdotool";
-    test::TXvfbServer screen;
-    ASSERT_TRUE(screen.Running()) << screen.Error();
+    const test::TVirtualScreen screen("320x240x24");
+    ASSERT_EQ(screen.Problem(), "");
     TScratchFolder root("restart");
     TProgramFolder folder(root.Path() / "lane");
     TFolderWatch watch(folder.Prog());
