@@ -3,6 +3,7 @@
 
 #include "Cp1252.h"
 #include "FileIo.h"
+#include "Text.h"
 
 #include <array>
 #include <cstdio>
@@ -26,19 +27,18 @@ struct TBadLine final {
     std::string message;
 };
 
+// Blanks of a rule line; line breaks are gone before.
+constexpr std::string_view RuleBlanks = " \t\v\f";
+
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+    return RuleBlanks.find(c) != std::string_view::npos;
 }
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
+    return kostolux::Trim(s, RuleBlanks);
 }
 
 char AsciiLower(char c) {
@@ -578,7 +578,7 @@ TRuleSetReading ReadRuleSet(std::string_view bytes) {
         ++number;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        line = Trim(WithoutComment(line));
+        line = Trim(WithoutComment(line), RuleBlanks);
         if (!line.empty()) {
             try {
                 reader.Line(line, number);
