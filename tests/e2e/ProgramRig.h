@@ -10,6 +10,7 @@
 #include "FrmMain.h"
 #include "Kostolux.h"
 #include "MemoryPorts.h"
+#include "NoWindowTitles.h"
 #include "Passwords.h"
 #include "PopupMenu.h"
 #include "TempFolder.h"
@@ -39,14 +40,6 @@
 #include <vector>
 
 namespace kostolux::test {
-
-class TNoWindows final : public IWindowTitles {
-public:
-    std::optional<TWindowId> ForegroundWindow() const override { return std::nullopt; }
-    std::optional<TWindowId> Owner(TWindowId) const override { return std::nullopt; }
-    std::string Title(TWindowId) const override { return {}; }
-    void SetTitle(TWindowId, const std::string&) override {}
-};
 
 // Answers the modal windows the program opens, in the order they come, from inside their own
 // event loop. A window that comes unexpected, or under another name, is rejected and

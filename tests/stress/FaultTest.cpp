@@ -12,6 +12,7 @@
 #include "MemoryPorts.h"
 #include "NetworkManagerDialUp.h"
 #include "NetworkManagerMock.h"
+#include "NoWindowTitles.h"
 #include "Passwords.h"
 #include "ProgramRun.h"
 #include "SimulatedDialUp.h"
@@ -46,14 +47,6 @@ const bool PrivateMounts = [] {
     return ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }();
 
-class TNoWindows final : public IWindowTitles {
-public:
-    std::optional<TWindowId> ForegroundWindow() const override { return std::nullopt; }
-    std::optional<TWindowId> Owner(TWindowId) const override { return std::nullopt; }
-    std::string Title(TWindowId) const override { return {}; }
-    void SetTitle(TWindowId, const std::string&) override {}
-};
-
 // One run of the program on a folder, with a clock the test moves and message boxes that
 // only record.
 class TRun final {
@@ -67,7 +60,7 @@ public:
         services.clock = std::move(clock);
         services.sound = std::make_unique<test::TScriptedSound>();
         services.shell = std::make_unique<test::TFakeShell>();
-        services.windowTitles = std::make_unique<TNoWindows>();
+        services.windowTitles = std::make_unique<test::TNoWindows>();
         auto messages = std::make_unique<TFakeMessages>();
         messages_ = messages.get();
         services.messages = std::move(messages);

@@ -9,6 +9,7 @@
 #include "FrmStatistik.h"
 #include "IniFile.h"
 #include "MemoryPorts.h"
+#include "NoWindowTitles.h"
 #include "PopupMenu.h"
 #include "SimulatedDialUp.h"
 #include "TempFolder.h"
@@ -34,14 +35,6 @@
 
 namespace kostolux::test {
 namespace {
-
-class TNoWindows final : public IWindowTitles {
-public:
-    std::optional<TWindowId> ForegroundWindow() const override { return std::nullopt; }
-    std::optional<TWindowId> Owner(TWindowId) const override { return std::nullopt; }
-    std::string Title(TWindowId) const override { return {}; }
-    void SetTitle(TWindowId, const std::string&) override {}
-};
 
 // The whole program on the offscreen platform, with a clock the test moves.
 class Program : public ::testing::Test {
