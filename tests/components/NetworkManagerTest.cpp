@@ -39,6 +39,13 @@ protected:
     }
 
     bool Counting() const { return std::filesystem::exists(program_.File("kostolux.ERR")); }
+    // Two more polls of the program: the first of them began after what the test changed, and
+    // its tick has ended once the second begins.
+    void WaitForTwoPolls() {
+        const std::size_t before = mock_.ActiveListReads();
+        ASSERT_TRUE(WaitFor([&] { return mock_.ActiveListReads() >= before + 2; }, 20s))
+            << program_.Output();
+    }
     std::vector<std::string> Log() const { return Lines(program_.File("kostolux.LOG")); }
 
     TNetworkManagerMock mock_;
@@ -53,12 +60,12 @@ TEST_F(NetworkManagerLine, ADialledConnectionIsCountedFromItsActivationAndLogged
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     // A wired network is no dial-up connection.
     mock_.AddActive(lan, "eth0", ActiveActivated);
-    std::this_thread::sleep_for(2000ms);
+    ASSERT_NO_FATAL_FAILURE(WaitForTwoPolls());
     EXPECT_FALSE(Counting());
 
     // Being dialled is not yet counted; activated it is.
     const QString active = mock_.AddActive(dsl, "ppp0", ActiveActivating);
-    std::this_thread::sleep_for(2000ms);
+    ASSERT_NO_FATAL_FAILURE(WaitForTwoPolls());
     EXPECT_FALSE(Counting());
     mock_.SetProperty(active, ActiveInterface, "State", QVariant::fromValue(ActiveActivated));
     ASSERT_TRUE(WaitFor([&] { return Counting(); }, 5s)) << program_.Output();
@@ -81,7 +88,7 @@ TEST_F(NetworkManagerLine, ADialledConnectionIsCountedFromItsActivationAndLogged
                            R"(\d\d:\d\d:\d\d 00:00:0[2-9] C [M$FVN] +1 +0,12 T-DSL)")))
         << log[1];
     // And nothing more while the line is down.
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_NO_FATAL_FAILURE(WaitForTwoPolls());
     EXPECT_FALSE(Counting());
     EXPECT_EQ(Log().size(), 2u);
     EXPECT_TRUE(program_.Stop());

@@ -297,6 +297,17 @@ public:
         return calls;
     }
 
+    // How often NetworkManager was asked for its list of active connections (the program asks
+    // once a poll; so does ActiveConnectionPaths), from the mock's own log.
+    std::size_t ActiveListReads() const {
+        const std::string log = ReadBytes(folder_.Path() / "mock.log");
+        const std::string read = std::string(" Get ") + NmPath + " " + Nm + ".ActiveConnections\n";
+        std::size_t reads = 0;
+        for (auto at = log.find(read); at != std::string::npos; at = log.find(read, at + 1))
+            ++reads;
+        return reads;
+    }
+
     // The active connections NetworkManager lists now.
     QList<QDBusObjectPath> ActiveConnectionPaths() {
         const QDBusMessage listed =
