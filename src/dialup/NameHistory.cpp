@@ -2,6 +2,7 @@
 #include "NameHistory.h"
 
 #include "IniFile.h"
+#include "LogEntry.h"
 #include "Utf8Text.h"
 
 #include <algorithm>
@@ -38,7 +39,8 @@ bool TNameHistory::Remember(const std::string& name) const {
     std::vector<std::string> names;
     for (const auto& [key, value] : ini.ReadSectionValues(Section))
         names.push_back(value);
-    names = WithNameOnTop(std::move(names), name);
+    // Stored as the log line shows it, so that the history offers what the log holds.
+    names = WithNameOnTop(std::move(names), WithoutControlCharacters(name));
     if (!ini.EraseSection(Section))
         return false;
     for (std::size_t i = 0; i < names.size(); ++i)

@@ -51,6 +51,14 @@ TEST_F(NameHistoryTest, NamesBeyondWindows1252AreKept) {
     EXPECT_EQ(history.Read(), (std::vector<std::string>{"σΠΊΤΙ", "ДАЧА", "東京", "Büro"}));
 }
 
+TEST_F(NameHistoryTest, ControlCharactersOfANameAreStoredVisiblyAndBreakNoLine) {
+    TNameHistory history(ini_);
+    ASSERT_TRUE(history.Remember("Alpha"));
+    ASSERT_TRUE(history.Remember("De\rmo\n[Fenster]\tX"));
+    EXPECT_EQ(history.Read(), (std::vector<std::string>{"De?mo?[Fenster]?X", "Alpha"}));
+    EXPECT_EQ(Slurp(ini_), "[History]\r\n0=De?mo?[Fenster]?X\r\n1=Alpha\r\n");
+}
+
 TEST_F(NameHistoryTest, ANameInOtherCaseMovesToTheTopWithTheNewSpelling) {
     TNameHistory history(ini_);
     for (const char* n : {"a", "b", "Provider", "c"})
