@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Calculator.h"
 
+#include "LimitCommand.h"
 #include "LogDocument.h"
 #include "LogMarking.h"
 #include "LogSummary.h"
@@ -338,7 +339,7 @@ int RunSumme(const std::vector<std::string>& args, std::ostream& out) {
 int RunCalculator(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {
-            out << UsageText << StatisticsUsageText << RuleSetUsageText;
+            out << UsageText << StatisticsUsageText << RuleSetUsageText << LimitUsageText;
             return 0;
         }
         if (a == "--version") {
@@ -348,13 +349,15 @@ int RunCalculator(const std::vector<std::string>& args, std::ostream& out, std::
     }
     if (args.empty()) {
         err << "kostolux-rechner: Befehl fehlt. Aufruf: kostolux-rechner "
-               "tarif|kosten|summe|export|vergleich|regelsatz ... "
+               "tarif|kosten|summe|export|vergleich|regelsatz|limit ... "
                "(--help zeigt die Hilfe)\n";
         return CalculatorUsageError;
     }
     if (const std::optional<int> status = RunStatisticsCommand(args, out, err))
         return *status;
     if (const std::optional<int> status = RunRuleSetCommand(args, out, err))
+        return *status;
+    if (const std::optional<int> status = RunLimitCommand(args, out, err))
         return *status;
     const std::string& command = args[0];
     try {
@@ -379,8 +382,8 @@ int RunCalculator(const std::vector<std::string>& args, std::ostream& out, std::
         return CalculatorUsageError;
     }
     err << "kostolux-rechner: Unbekannter Befehl \"" << command
-        << "\". Erlaubt: tarif, kosten, summe, export, vergleich, regelsatz (--help zeigt die "
-           "Hilfe)\n";
+        << "\". Erlaubt: tarif, kosten, summe, export, vergleich, regelsatz, limit (--help "
+           "zeigt die Hilfe)\n";
     return CalculatorUsageError;
 }
 
