@@ -4,6 +4,8 @@
 #include "BillingPeriod.h"
 #include "Numbers.h"
 
+#include <algorithm>
+
 namespace kostolux {
 
 namespace {
@@ -236,6 +238,16 @@ void TChargeCounter::BookUnit(bool first) {
     } else {
         paidUnits_ += unitStep_;
     }
+}
+
+std::optional<std::int64_t> TChargeCounter::MsToNextBooking() const {
+    if (!counting_ || zone_ == tzService01802)
+        return std::nullopt;
+    std::int64_t left = nextBoundaryMs_ - elapsedMs_;
+    // The minute number starts again after 24 hours, so no minute is booked on the second day.
+    if (zone_ == tzTOnline && elapsedMs_ < MsPerDay)
+        left = std::min<std::int64_t>(left, 60000 - elapsedMs_ % 60000);
+    return left;
 }
 
 std::int64_t TChargeCounter::CountDownMs() const {

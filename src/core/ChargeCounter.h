@@ -65,6 +65,9 @@ public:
     // What a rule-set count costs so far, in the file's currency: per-connection charge,
     // units and the minimum cost.
     TMoney RuleSetAmount() const;
+    // Time until the count books its next unit or T-Online minute, as of the last tick;
+    // nullopt when it books nothing more (01802x) or is not counting.
+    std::optional<std::int64_t> MsToNextBooking() const;
 
     const std::string& ConnectionName() const { return connectionName_; }
     void SetConnectionName(std::string name) { connectionName_ = std::move(name); }

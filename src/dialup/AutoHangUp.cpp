@@ -2,6 +2,7 @@
 #include "AutoHangUp.h"
 
 #include "Numbers.h"
+#include "UnitEndHangUp.h"
 
 namespace kostolux {
 
@@ -13,6 +14,12 @@ std::string AutoHangCaption(std::optional<int> minutes) {
 }
 
 void TAutoHangUp::MnuAutoHangClick() {
+    // Waiting for the unit end: the click takes the hang-up back.
+    if (unitEnd_ && unitEnd_->Waiting()) {
+        unitEnd_->Cancel();
+        SwitchOff();
+        return;
+    }
     if (checked_) {
         SwitchOff();
         return;
@@ -47,10 +54,15 @@ void TAutoHangUp::TmrHangUpTimer() {
         return;
     }
     SwitchOff();
-    dialer_.HangUp();
+    if (unitEnd_)
+        unitEnd_->Request();
+    else
+        dialer_.HangUp();
 }
 
 void TAutoHangUp::StopAutoHangUp() {
+    if (unitEnd_)
+        unitEnd_->Cancel();
     SwitchOff();
     menu_.SetAutoHangVisible(false);
 }

@@ -8,6 +8,8 @@
 
 namespace kostolux {
 
+class TUnitEndHangUp;
+
 // TmrHangUp: fires every 60 seconds while started; a start counts a full minute from then.
 class IHangUpTimer {
 public:
@@ -40,6 +42,9 @@ public:
     // The connection has ended: off, plain caption, item hidden.
     void StopAutoHangUp();
 
+    // With "Einheit ausnutzen" the hang-up when the minutes have run out goes through here.
+    void SetUnitEnd(TUnitEndHangUp* unitEnd) { unitEnd_ = unitEnd; }
+
     bool Checked() const { return checked_; }
     int AutoHangMinutes() const { return minutes_; }
 
@@ -50,6 +55,7 @@ private:
     IHangUpTimer& timer_;
     IMinutesInput& input_;
     TDialer& dialer_;
+    TUnitEndHangUp* unitEnd_ = nullptr;
     bool checked_ = false;
     int minutes_ = 0;
     std::string lastInput_;

@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "ProgramLauncher.h"
 #include "Redial.h"
+#include "UnitEndHangUp.h"
 
 namespace kostolux {
 
@@ -40,12 +41,14 @@ public:
     TDialer& Dialer() { return dialer_; }
     TAutoHangUp& AutoHangUp() { return autoHangUp_; }
     TProgramLauncher& Launcher() { return launcher_; }
+    TUnitEndHangUp& UnitEnd() { return unitEnd_; }
 
 private:
     TProgramLauncher launcher_;
     TDialer dialer_;
     TRedial redial_;
     TAutoHangUp autoHangUp_;
+    TUnitEndHangUp unitEnd_;
 };
 
 } // namespace kostolux

@@ -21,6 +21,8 @@ bool TDialer::DialConnection(const std::optional<std::string>& entryName, bool a
     lastDialIndex_ = index;
     if (index < 0 || index >= profiles_.Count())
         return false;
+    if (dialGuard_ && !dialGuard_())
+        return false;
     // Asked before the password: a stopped service would take it and then do nothing.
     if (!dialUp_.ServiceRunning()) {
         if (askedByUser)

@@ -7,6 +7,7 @@
 #include "Profiles.h"
 #include "ProgramLauncher.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,6 +80,9 @@ public:
     // After a change of the monitoring option and at the start and end of a manual count.
     void UpdateDialSubmenuEnabled(bool monitoring, bool manualCount);
 
+    // Asked before every dial (the cost limit); false leaves the line alone.
+    void SetDialGuard(std::function<bool()> guard) { dialGuard_ = std::move(guard); }
+
     int LastDialIndex() const { return lastDialIndex_; }
     bool HasDialMenu() const { return hasDialMenu_; }
 
@@ -88,6 +92,7 @@ private:
     IPasswordPrompt& password_;
     IDialMenu& menu_;
     TProgramLauncher& launcher_;
+    std::function<bool()> dialGuard_;
     const TMonitorFlags& flags_;
     IMessages& messages_;
     int lastDialIndex_ = 0;

@@ -222,7 +222,7 @@ std::vector<TLimitEvent> TCostLimit::Update(const TDate& today,
             used.amount += running->amount;
         }
         const TPeriodLimit& limit = settings_.Of(p);
-        if (!limit.Active())
+        if (!limit.Active() || !running)
             continue;
         const std::int64_t start = DayNumber(span.first);
         for (const bool units : {false, true}) {

@@ -117,7 +117,8 @@ public:
     // Reads the log files again before the next update (a count has begun or ended).
     void Refresh() { fresh_ = false; }
 
-    // The limits' events for now; running is the count in progress, if any.
+    // The limits' events for now; running is the count in progress, if any. Without a count
+    // only the sums are brought up to date: warnings belong to a count that crosses a level.
     std::vector<TLimitEvent> Update(const TDate& today,
                                     const std::optional<TRunningCount>& running);
 

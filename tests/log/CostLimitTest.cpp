@@ -168,7 +168,9 @@ TEST_F(CostLimitSums, AcknowledgedLimitIsNotReportedAgainInItsPeriod) {
     settings.periods[static_cast<int>(TLimitPeriod::Month)] = {true, 200000, std::nullopt};
     TCostLimit limit([&] { return std::vector<std::filesystem::path>{log}; });
     limit.SetSettings(settings);
-    EXPECT_TRUE(limit.Update(D(5, 4, 2000), std::nullopt).size() == 1);
+    // Without a count nothing is reported; the first count in the period is told.
+    EXPECT_TRUE(limit.Update(D(5, 4, 2000), std::nullopt).empty());
+    EXPECT_EQ(limit.Update(D(5, 4, 2000), TRunningCount{D(5, 4, 2000), 1, 12000}).size(), 1u);
     TCostLimit asked([&] { return std::vector<std::filesystem::path>{log}; });
     asked.SetSettings(settings);
     asked.Update(D(5, 4, 2000), std::nullopt); // the dial question looks before it dials

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "CostLimitGuard.h"
+
+#include "BillingPeriod.h"
+#include "LogSummary.h"
+
+namespace kostolux {
+
+TCostLimitSettings CostLimitSettingsFrom(const TCostLimitOptions& options,
+                                         std::string_view billingDayText) {
+    TCostLimitSettings s;
+    for (std::size_t i = 0; i < options.periods.size(); ++i) {
+        const TPeriodLimitOptions& p = options.periods[i];
+        s.periods[i] = {p.on, ParseLimitAmount(p.dm), ParseLimitUnits(p.units)};
+    }
+    s.warnPercent = options.warnPercent;
+    s.hangUp = options.hangUp;
+    s.billingDay = BillingDayFromText(billingDayText);
+    return s;
+}
+
+std::string DialAnywayQuestion(const TLimitStatus& status) {
+    const std::string used =
+        status.units
+            ? std::to_string(status.used) + " von " + std::to_string(status.limit) + " Einheiten"
+            : FormatLimitAmount(status.used) + " von " + FormatLimitAmount(status.limit) + " DM";
+    return std::string("Das Kostenlimit für den ") + LimitPeriodName(status.period) + " (" + used +
+           ") ist erreicht.\rTrotzdem wählen?";
+}
+
+TCostLimitGuard::TCostLimitGuard(const TCostLimitGuardPorts& ports, TCostLimit::TLogFiles logFiles)
+    : ports_(ports), limit_(std::move(logFiles)) {}
+
+void TCostLimitGuard::SetOptions(const TCostLimitOptions& options, std::string_view billingDayText,
+                                 TSignalChoice signal) {
+    limit_.SetSettings(CostLimitSettingsFrom(options, billingDayText));
+    ports_.unitEnd.SetOptions(options.useUnitToEnd, options.leadSeconds);
+    signal_ = signal;
+}
+
+std::optional<TRunningCount> TCostLimitGuard::Running() const {
+    const TChargeCounter& c = ports_.counter;
+    if (!c.Counting())
+        return std::nullopt;
+    // The amount label is what the log line will carry, T-Online minutes included.
+    const auto milli = ParseAmountMilli(ports_.view.Label(TLabel::Betrag));
+    const std::int64_t amount = milli ? *milli * (AmountUnitsPerDm / 1000)
+                                      : c.UnitAmountMilli() * (AmountUnitsPerDm / 1000);
+    return TRunningCount{DecodeDate(c.StartTime()), c.PaidUnits() + c.CityPlusUnits(), amount};
+}
+
+std::vector<std::string> TCostLimitGuard::Tick() {
+    std::vector<std::string> messages;
+    const bool counting = ports_.counter.Counting();
+    // The logs are read when a count begins and after it has ended (its line is in the log
+    // then); in between each tick only adds the running count.
+    if (counting != wasCounting_)
+        limit_.Refresh();
+    wasCounting_ = counting;
+    if (!limit_.Settings().AnyActive())
+        return messages;
+    const std::vector<TLimitEvent> events =
+        limit_.Update(DecodeDate(ports_.clock.Now()), Running());
+    for (std::string& failure : limit_.TakeNewFailures())
+        messages.push_back(std::move(failure));
+    bool signal = false;
+    bool hangUp = false;
+    for (const TLimitEvent& e : events) {
+        signal = true;
+        std::string text = e.message;
+        if (e.kind == TLimitEventKind::Reached && limit_.Settings().hangUp) {
+            // A count the program does not control (started by hand) only gets the message.
+            if (!ports_.counter.ManualCount()) {
+                hangUp = true;
+                text += ports_.unitEnd.Enabled() && ports_.counter.MsToNextBooking()
+                            ? "\rDie Verbindung wird zum Ende der Einheit beendet."
+                            : "\rDie Verbindung wird beendet.";
+            }
+        }
+        messages.push_back(std::move(text));
+    }
+    if (signal) {
+        if (signal_.kind == skNone)
+            ports_.sound.Beep();
+        else
+            GiveSignal(ports_.sound, signal_);
+    }
+    if (hangUp && !ports_.unitEnd.Waiting())
+        ports_.unitEnd.Request();
+    return messages;
+}
+
+bool TCostLimitGuard::ConfirmDial() {
+    if (!limit_.Settings().AnyActive())
+        return true;
+    limit_.Update(DecodeDate(ports_.clock.Now()), Running());
+    const std::optional<TLimitStatus> nearest = limit_.Nearest();
+    if (!nearest || !nearest->Reached())
+        return true;
+    if (!ports_.messages.Confirm(DialAnywayQuestion(*nearest)))
+        return false;
+    limit_.AcknowledgeReached();
+    return true;
+}
+
+std::string TCostLimitGuard::StatusText() const {
+    const std::optional<TLimitStatus> nearest = limit_.Nearest();
+    return nearest ? nearest->Text() : std::string();
+}
+
+} // namespace kostolux
