@@ -3,10 +3,16 @@
 // single tick.
 #include "Calculator.h"
 #include "ChargeCounter.h"
+#include "CostLimit.h"
+#include "LogSummary.h"
+#include "../log/GenerateLog.h"
 #include "MemoryPorts.h"
 
 #include <benchmark/benchmark.h>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -67,5 +73,54 @@ void BM_OneTick(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OneTick);
+
+// The tick with the cost limit watched over a log of state.range(0) entries, as the program
+// runs it: the log is summed when the count begins, each tick adds the running count.
+void BM_OneTickWithCostLimit(benchmark::State& state) {
+    const std::filesystem::path log = std::filesystem::temp_directory_path() /
+                                      ("kostolux-bench-limit-" + std::to_string(::getpid()) +
+                                       ".LOG");
+    bench::WriteGeneratedLog(log, static_cast<int>(state.range(0)), bench::TLogLines::Mixed);
+    TManualClock clock(EncodeDateTime(TDate{1999, 11, 15}, TTimeOfDay{10, 0, 0, 0}));
+    TCounterSettingsValues settings;
+    TDisplayState view;
+    TNullWindow window;
+    TAlwaysUp line;
+    TNullLog nullLog;
+    const TNoProfiles profiles;
+    TSilentSound sound;
+    TChargeCounter counter(
+        TCounterPorts{clock, settings, view, window, line, nullLog, profiles, sound});
+    TCostLimit limit([&] { return std::vector<std::filesystem::path>{log}; });
+    TCostLimitSettings limits;
+    for (TPeriodLimit& p : limits.periods)
+        p = {true, 1000 * AmountUnitsPerDm, 100000};
+    limit.SetSettings(limits);
+    counter.ToggleCount();
+    const TDate today = DecodeDate(clock.Now());
+    limit.Update(today, std::nullopt); // the sum when the count begins
+    for (auto _ : state) {
+        clock.AdvanceMs(988);
+        counter.Timer1Timer();
+        const auto events = limit.Update(
+            today, TRunningCount{today, counter.PaidUnits(), counter.UnitAmountMilli() * 100});
+        benchmark::DoNotOptimize(events);
+    }
+    state.counters["Eintraege"] = static_cast<double>(limit.LogSums().used[1].entries);
+    std::filesystem::remove(log);
+}
+BENCHMARK(BM_OneTickWithCostLimit)->Arg(10000);
+
+// Summing that log once, at the start of a count.
+void BM_CostLimitLogSum(benchmark::State& state) {
+    const std::filesystem::path log = std::filesystem::temp_directory_path() /
+                                      ("kostolux-bench-sum-" + std::to_string(::getpid()) +
+                                       ".LOG");
+    bench::WriteGeneratedLog(log, static_cast<int>(state.range(0)), bench::TLogLines::Mixed);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SumLogFiles({log}, TDate{1999, 11, 15}, 1));
+    std::filesystem::remove(log);
+}
+BENCHMARK(BM_CostLimitLogSum)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -103,6 +103,22 @@ bool TCostLimitGuard::ConfirmDial() {
     return true;
 }
 
+std::array<TGroupTotals, 3> TCostLimitGuard::UsedNow() {
+    const TDate today = DecodeDate(ports_.clock.Now());
+    limit_.Refresh();
+    limit_.Update(today, std::nullopt);
+    std::array<TGroupTotals, 3> used = limit_.Used();
+    if (const std::optional<TRunningCount> running = Running()) {
+        for (const TLimitPeriod p : LimitPeriods) {
+            if (!DayWithin(running->login, LimitPeriodSpan(p, today, limit_.Settings().billingDay)))
+                continue;
+            used[static_cast<int>(p)].units += running->units;
+            used[static_cast<int>(p)].amount += running->amount;
+        }
+    }
+    return used;
+}
+
 std::string TCostLimitGuard::StatusText() const {
     const std::optional<TLimitStatus> nearest = limit_.Nearest();
     return nearest ? nearest->Text() : std::string();

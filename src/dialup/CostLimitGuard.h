@@ -46,6 +46,10 @@ public:
     // Before a dial: true to go ahead.
     bool ConfirmDial();
 
+    // What each period has used with the running count, the logs read anew; for the options
+    // page, so nothing is reported.
+    std::array<TGroupTotals, 3> UsedNow();
+
     // "Limit: 12,34 von 50,00 DM (Monat)" of the nearest limit, empty without one.
     std::string StatusText() const;
     TCostLimit& Limit() { return limit_; }

@@ -210,8 +210,6 @@ std::vector<std::string> TCostLimit::TakeNewFailures() {
 std::vector<TLimitEvent> TCostLimit::Update(const TDate& today,
                                             const std::optional<TRunningCount>& running) {
     std::vector<TLimitEvent> events;
-    if (!settings_.AnyActive())
-        return events;
     EnsureSums(today);
     used_ = sums_.used;
     for (const TLimitPeriod p : LimitPeriods) {

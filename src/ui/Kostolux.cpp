@@ -4,6 +4,8 @@
 #include "BillingPeriod.h"
 #include "ConnectionsPage.h"
 #include "ControlSettings.h"
+#include "CostLimitGuard.h"
+#include "CostLimitPage.h"
 #include "DialUpControl.h"
 #include "DialUpFactory.h"
 #include "EntryList.h"
@@ -42,6 +44,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
+#include <array>
 #include <filesystem>
 
 namespace kostolux {
@@ -131,7 +135,9 @@ bool TKostolux::StartUp() {
     };
     trayIcon_->onDblClick = [this] { MnuMinimierenClick(); };
     frmMain_->onTrayIcon = [this](TTrayState s) { trayIcon_->SetIcon(s); };
-    frmMain_->onTrayTooltip = [this](const std::string& t) { trayIcon_->SetToolTip(t); };
+    frmMain_->onTrayTooltip = [this](const std::string& t) {
+        trayIcon_->SetToolTip(costLimitStatus_.empty() ? t : t + "\n" + costLimitStatus_);
+    };
 
     // Start-up step 3: the options dialog and the tariff overview, owned by the display.
     TOptionsHooks hooks;
@@ -145,6 +151,7 @@ bool TKostolux::StartUp() {
     controls_ = std::make_unique<TMainControls>(*frmMain_, *frmOptions_);
     settings_ = std::make_unique<TControlCounterSettings>(*controls_);
     frmTarif_ = new TFrmTarif(clock_, SourcesFrom(*settings_), frmMain_.get());
+    costLimitPage_ = new TCostLimitPage(*frmOptions_);
     controls_->SetTariffOverview(*frmTarif_);
 
     // The history always lives in the INI file named after the program; a failed write of
@@ -202,6 +209,22 @@ bool TKostolux::StartUp() {
         [this](const std::string& entry) { return entryList_->RuleSetFileOf(entry); }, *messages_,
         paths_.folder / RuleSetFolderName);
     counter_->SetRuleSetChoice(ruleSetChoice_.get());
+    dialUpControl_->UnitEnd().SetCounter(*counter_);
+    costLimit_ = std::make_unique<TCostLimitGuard>(
+        TCostLimitGuardPorts{*counter_, *frmMain_, clock_, *sound_, *boxes_,
+                             dialUpControl_->UnitEnd()},
+        [this] { return CostLimitLogFiles(); });
+    dialUpControl_->Dialer().SetDialGuard([this] { return costLimit_->ConfirmDial(); });
+    costLimitPage_->usage = [this] {
+        costLimit_->SetOptions(costLimitPage_->Options(), frmOptions_->Text(TCtl::EdtCPTag),
+                               settings_->Signal(3));
+        const std::array<TGroupTotals, 3> used = costLimit_->UsedNow();
+        std::array<std::string, 3> texts;
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            texts[i] = FormatLimitAmount(used[i].amount) + " DM, " +
+                       std::to_string(used[i].units) + " Einheiten";
+        return texts;
+    };
     frmMain_->onDialMenuEnabled = [this](bool) { UpdateDialSubmenu(); };
     frmMain_->SetJumpEnabled([this] { return frmOptions_->Checked(TCtl::ChkJump); });
     frmMain_->onDoubleClick = [this] {
@@ -220,8 +243,16 @@ bool TKostolux::StartUp() {
 
     // Step 4: the command line.
     config_ = std::make_unique<TConfigStore>(*controls_, *counter_, *log_, *boxes_, clock_, paths_);
-    config_->SetProfileHooks([this](TIniFile& ini) { connectionsPage_->LoadProfiles(ini); },
-                             [this](TIniFile& ini) { return connectionsPage_->SaveProfiles(ini); });
+    // The profiles' sections and the cost limit's, read and written with the others.
+    config_->SetProfileHooks(
+        [this](TIniFile& ini) {
+            connectionsPage_->LoadProfiles(ini);
+            costLimitPage_->SetOptions(ReadCostLimitOptions(ini));
+        },
+        [this](TIniFile& ini) {
+            return connectionsPage_->SaveProfiles(ini) &&
+                   WriteCostLimitOptions(ini, costLimitPage_->Options());
+        });
     config_->ParseCommandLine(arguments_);
     // Step 5: the dial-up entry list. Without a dial-up service the monitoring option is
     // switched off and disabled, and the program is a manual counter.
@@ -278,6 +309,7 @@ bool TKostolux::StartUp() {
 void TKostolux::Tick() {
     ++tickDepth_;
     counter_->Timer1Timer();
+    CostLimitTick();
     --tickDepth_;
 }
 
@@ -376,6 +408,34 @@ bool TKostolux::FormCloseQuery() {
         return false;
     Shutdown();
     return true;
+}
+
+std::vector<std::filesystem::path> TKostolux::CostLimitLogFiles() const {
+    // The log files the program keeps: those of its folder, the one in effect among them.
+    std::vector<std::filesystem::path> files;
+    for (const std::string& base : log_->LogFileList())
+        files.emplace_back(log_->LogFilePathFor(base));
+    const std::filesystem::path current(log_->LogFileName());
+    if (std::find(files.begin(), files.end(), current) == files.end())
+        files.push_back(current);
+    return files;
+}
+
+void TKostolux::CostLimitTick() {
+    // The settings are in force as soon as the page's controls change.
+    costLimit_->SetOptions(costLimitPage_->Options(), frmOptions_->Text(TCtl::EdtCPTag),
+                           settings_->Signal(3));
+    if (const auto wait = dialUpControl_->UnitEnd().Tick())
+        frmMain_->SetLabel(TLabel::CountDown, FormatCountDown(*wait));
+    const std::vector<std::string> messages = costLimit_->Tick();
+    const std::string status = costLimit_->StatusText();
+    if (status != costLimitStatus_) {
+        costLimitStatus_ = status;
+        frmMain_->SetLabelHint(TLabel::Betrag, status);
+    }
+    // Called inside the tick: the program's boxes show them once the tick has returned.
+    for (const std::string& text : messages)
+        boxes_->Information(text);
 }
 
 void TKostolux::Shutdown() {

@@ -20,6 +20,7 @@
 
 #include <QObject>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,6 +52,8 @@ class TRedialDialogPrompt;
 class TPasswordDialogPrompt;
 class TMinutesInputBox;
 class TProgramMessages;
+class TCostLimitPage;
+class TCostLimitGuard;
 
 // The desktop services the program uses; tests hand in fakes.
 struct TDesktopServices final {
@@ -139,6 +142,9 @@ private:
     void UpdateDialSubmenu();
     void HideToTray(bool askedByUser);
     std::string HelpDocumentPath(const std::string& fileName) const;
+    // The cost limit and the hang-up at the unit end, after each tick of the counter.
+    void CostLimitTick();
+    std::vector<std::filesystem::path> CostLimitLogFiles() const;
 
     TProgramPaths paths_;
     std::vector<std::string> arguments_;
@@ -179,6 +185,9 @@ private:
     std::unique_ptr<TChargeCounter> counter_;
     std::unique_ptr<TConfigStore> config_;
     std::unique_ptr<TTitleBarDisplay> titleBar_;
+    TCostLimitPage* costLimitPage_ = nullptr;
+    std::unique_ptr<TCostLimitGuard> costLimit_;
+    std::string costLimitStatus_; // "Limit: ..." for the tray tooltip
     TTrayIcon* trayIcon_ = nullptr;
     QTimer* timer1_ = nullptr;
     QTimer* tmrHangUp_ = nullptr;

@@ -380,5 +380,38 @@ INSTANTIATE_TEST_SUITE_P(Files, RealProgramFifoLog,
                                            TFifoLogCase{"marker_at_start", true, 2}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// The cost limit ends the connection itself, at the end of the unit it has paid for: 01805x
+// with 15-second units, a day limit of 0,24 DM reached when the second unit is booked.
+TEST_F(RealProgramRig, CostLimitHangsUpInTheLastSecondsOfTheSecondUnit) {
+    Prepare(false);
+    WriteBytes(File("kostolux.INI"), "[Konfiguration]\r\nZone=01805\r\n"
+                                     "[Kostenlimit]\r\nTag=1\r\nTagDM=0,24\r\nAuflegen=1\r\n"
+                                     "EinheitAusnutzen=1\r\nVorlauf=3\r\n");
+    Launch();
+    ASSERT_TRUE(Eventually([&] { return Log() == Header || !Running(); }, 20000) && Running())
+        << "the program did not come up: " << Errors();
+    WriteConnections("Demo\tconnected\t0\n");
+    // The line is dropped by the program, not by the test: the connections file loses it.
+    ASSERT_TRUE(Eventually([&] { return Log().ends_with(" Demo\r\n"); }, 60000))
+        << "the count did not end: " << Log() << Errors();
+    EXPECT_EQ(ReadBytes(Line() / "connections"), "");
+    EXPECT_TRUE(Running());
+    // Hung up with at most three seconds of the second unit (15 to 30 s) left; the poll sees
+    // the line gone a tick later, before a third unit.
+    const std::regex line(std::string(Header) +
+                          R"([A-Z][a-z]\. \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d \d\d:\d\d:\d\d )"
+                          R"(00:00:(\d\d) S S   2   0,24 Demo\r\n)");
+    std::smatch m;
+    const std::string log = Log();
+    ASSERT_TRUE(std::regex_match(log, m, line)) << log;
+    const int seconds = std::stoi(m[1].str());
+    EXPECT_GE(seconds, 27) << log;
+    EXPECT_LT(seconds, 30) << log;
+    ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+    const std::optional<int> status = WaitForExit(10000);
+    ASSERT_TRUE(status.has_value()) << "still running after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << Errors();
+}
+
 } // namespace
 } // namespace kostolux::test

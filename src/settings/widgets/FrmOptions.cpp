@@ -576,6 +576,10 @@ void TFrmOptions::SetDialUpAvailable(bool available) {
     ChkAutomatikClick();
 }
 
+void TFrmOptions::AddPage(QWidget* page, const QString& caption) {
+    pages_->addTab(page, caption);
+}
+
 void TFrmOptions::AddMonitoringControl(QWidget* control) {
     monitoringControls_.push_back(control);
     control->setEnabled(Checked(TCtl::ChkAutomatik));

@@ -74,6 +74,8 @@ public:
     void SetDialUpAvailable(bool available);
     // Room below the general dial-up options for the connection profiles.
     QWidget* ConnectionsArea() const { return connectionsArea_; }
+    // A page of a feature of its own, behind the others; the dialog owns it.
+    void AddPage(QWidget* page, const QString& caption);
     // A control usable only while "DFÜ-Netzwerk-Aktivität überwachen" is checked.
     void AddMonitoringControl(QWidget* control);
     // "Programm wählen", shared with the profile page (which proposes LastProgram()); only
