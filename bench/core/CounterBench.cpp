@@ -81,7 +81,8 @@ void BM_OneTickWithCostLimit(benchmark::State& state) {
                                       ("kostolux-bench-limit-" + std::to_string(::getpid()) +
                                        ".LOG");
     bench::WriteGeneratedLog(log, static_cast<int>(state.range(0)), bench::TLogLines::Mixed);
-    TManualClock clock(EncodeDateTime(TDate{1999, 11, 15}, TTimeOfDay{10, 0, 0, 0}));
+    // A day within the generated log's months (January to September 1999).
+    TManualClock clock(EncodeDateTime(TDate{1999, 5, 17}, TTimeOfDay{10, 0, 0, 0}));
     TCounterSettingsValues settings;
     TDisplayState view;
     TNullWindow window;
@@ -118,7 +119,7 @@ void BM_CostLimitLogSum(benchmark::State& state) {
                                        ".LOG");
     bench::WriteGeneratedLog(log, static_cast<int>(state.range(0)), bench::TLogLines::Mixed);
     for (auto _ : state)
-        benchmark::DoNotOptimize(SumLogFiles({log}, TDate{1999, 11, 15}, 1));
+        benchmark::DoNotOptimize(SumLogFiles({log}, TDate{1999, 5, 17}, 1));
     std::filesystem::remove(log);
 }
 BENCHMARK(BM_CostLimitLogSum)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -196,6 +196,8 @@ void TCostLimit::EnsureSums(const TDate& today) {
     sums_ = SumLogFiles(logFiles_ ? logFiles_() : std::vector<std::filesystem::path>{}, today,
                         settings_.billingDay);
     fresh_ = true;
+    for (const TLimitPeriod p : LimitPeriods)
+        spans_[static_cast<int>(p)] = LimitPeriodSpan(p, today, settings_.billingDay);
     for (const auto& [file, message] : sums_.failures)
         if (failuresReported_.insert(file).second)
             newFailures_.push_back(message);
@@ -213,7 +215,7 @@ std::vector<TLimitEvent> TCostLimit::Update(const TDate& today,
     EnsureSums(today);
     used_ = sums_.used;
     for (const TLimitPeriod p : LimitPeriods) {
-        const TDaySpan span = LimitPeriodSpan(p, today, settings_.billingDay);
+        const TDaySpan& span = spans_[static_cast<int>(p)];
         TGroupTotals& used = used_[static_cast<int>(p)];
         if (running && DayWithin(running->login, span)) {
             used.units += running->units;

@@ -150,6 +150,7 @@ private:
     TCostLimitSettings settings_;
     TLogSums sums_;
     bool fresh_ = false;
+    std::array<TDaySpan, 3> spans_{}; // the periods holding sums_.today
     std::array<TGroupTotals, 3> used_{};
     std::set<TSeenKey> seen_;
     std::set<std::filesystem::path> failuresReported_;

@@ -17,8 +17,9 @@ namespace kostolux {
 
 namespace {
 
-constexpr std::array<const char*, 3> PeriodCaptions{"Abrechnungs&zeitraum", "Kalender&monat",
-                                                    "&Tag"};
+// No mnemonics on this page: the dialog's tabs own Alt+A, D, I and S, and a second holder of a
+// letter would turn the tab's key into a choice between the two.
+constexpr std::array<const char*, 3> PeriodCaptions{"Abrechnungszeitraum", "Kalendermonat", "Tag"};
 
 template <class T> T* Named(T* widget, const QString& name) {
     widget->setObjectName(name);
@@ -29,7 +30,8 @@ template <class T> T* Named(T* widget, const QString& name) {
 
 TCostLimitPage::TCostLimitPage(TFrmOptions& options) : QObject(&options) {
     setObjectName(QStringLiteral("CostLimitPage"));
-    auto* page = Named(new QWidget, QStringLiteral("TabKostenlimit"));
+    // Created inside the dialog, so that its controls come last in its focus chain.
+    auto* page = Named(new QWidget(&options), QStringLiteral("TabKostenlimit"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(6, 6, 6, 6);
     column->setSpacing(4);
@@ -70,7 +72,7 @@ TCostLimitPage::TCostLimitPage(TFrmOptions& options) : QObject(&options) {
     }
     grid->setColumnStretch(3, 1);
     auto* warnRow = new QHBoxLayout;
-    auto* warnLabel = new QLabel(QStringLiteral("&Warnen ab"), limits);
+    auto* warnLabel = new QLabel(QStringLiteral("Warnen ab"), limits);
     warnPercent_ = Named(new QSpinBox(limits), QStringLiteral("EdtLimitWarnstufe"));
     warnPercent_->setRange(1, 99);
     warnPercent_->setSuffix(QStringLiteral(" %"));
@@ -81,7 +83,7 @@ TCostLimitPage::TCostLimitPage(TFrmOptions& options) : QObject(&options) {
     warnRow->addWidget(new QLabel(QStringLiteral("des Limits"), limits));
     warnRow->addStretch(1);
     grid->addLayout(warnRow, 4, 0, 1, 4);
-    hangUp_ = Named(new QCheckBox(QStringLiteral("Bei Erreichen &auflegen"), limits),
+    hangUp_ = Named(new QCheckBox(QStringLiteral("Bei Erreichen auflegen"), limits),
                     QStringLiteral("ChkLimitAuflegen"));
     grid->addWidget(hangUp_, 5, 0, 1, 4);
     column->addWidget(limits);
@@ -89,7 +91,7 @@ TCostLimitPage::TCostLimitPage(TFrmOptions& options) : QObject(&options) {
     auto* unitEnd = Named(new QGroupBox(QStringLiteral("Automatisches Auflegen"), page),
                           QStringLiteral("GrpEinheitenende"));
     auto* unitRow = new QHBoxLayout(unitEnd);
-    unitToEnd_ = Named(new QCheckBox(QStringLiteral("&Einheit ausnutzen: auflegen"), unitEnd),
+    unitToEnd_ = Named(new QCheckBox(QStringLiteral("Einheit ausnutzen: auflegen"), unitEnd),
                        QStringLiteral("ChkEinheitAusnutzen"));
     lead_ = Named(new QSpinBox(unitEnd), QStringLiteral("EdtVorlauf"));
     lead_->setRange(3, 30);

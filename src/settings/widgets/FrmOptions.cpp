@@ -578,6 +578,10 @@ void TFrmOptions::SetDialUpAvailable(bool available) {
 
 void TFrmOptions::AddPage(QWidget* page, const QString& caption) {
     pages_->addTab(page, caption);
+    // The further tab does not fit the dialog's width, so the tab bar gets its scroll
+    // buttons; they take no focus, so that Tab from a page's tab still reaches the page.
+    for (QToolButton* scroll : pages_->tabBar()->findChildren<QToolButton*>())
+        scroll->setFocusPolicy(Qt::NoFocus);
 }
 
 void TFrmOptions::AddMonitoringControl(QWidget* control) {

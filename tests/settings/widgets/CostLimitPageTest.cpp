@@ -8,6 +8,7 @@
 #include "IniFile.h"
 #include "TempFolder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,6 +112,20 @@ TEST_F(CostLimitPageTest, UsedAmountsAreAskedForWhenTheDialogOpens) {
     ShowPage();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(W<QLabel>("LblLimitMonatVerbraucht")->text(), "3,00 DM, 25 Einheiten");
+}
+
+// The further tab brings scroll buttons into the tab bar: Alt+A and Tab must still reach the
+// first box of "Allgemein", not a scroll button.
+TEST_F(CostLimitPageTest, KeyboardPathOfTheOtherPagesStays) {
+    ShowPage();
+    W<QTabWidget>("PageControl")->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    QTest::keyClick(dlg.get(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(W<QTabWidget>("PageControl")->currentIndex(), 1);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "ChkImmerVorne");
 }
 
 } // namespace
