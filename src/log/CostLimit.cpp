@@ -196,8 +196,10 @@ void TCostLimit::EnsureSums(const TDate& today) {
     sums_ = SumLogFiles(logFiles_ ? logFiles_() : std::vector<std::filesystem::path>{}, today,
                         settings_.billingDay);
     fresh_ = true;
-    for (const TLimitPeriod p : LimitPeriods)
-        spans_[static_cast<int>(p)] = LimitPeriodSpan(p, today, settings_.billingDay);
+    for (const TLimitPeriod p : LimitPeriods) {
+        const TDaySpan span = LimitPeriodSpan(p, today, settings_.billingDay);
+        spanDays_[static_cast<int>(p)] = {DayNumber(span.first), DayNumber(span.last)};
+    }
     for (const auto& [file, message] : sums_.failures)
         if (failuresReported_.insert(file).second)
             newFailures_.push_back(message);
@@ -214,40 +216,39 @@ std::vector<TLimitEvent> TCostLimit::Update(const TDate& today,
     std::vector<TLimitEvent> events;
     EnsureSums(today);
     used_ = sums_.used;
+    const std::int64_t login = running ? DayNumber(running->login) : 0;
     for (const TLimitPeriod p : LimitPeriods) {
-        const TDaySpan& span = spans_[static_cast<int>(p)];
+        const auto [start, last] = spanDays_[static_cast<int>(p)];
         TGroupTotals& used = used_[static_cast<int>(p)];
-        if (running && DayWithin(running->login, span)) {
+        if (running && login >= start && login <= last) {
             used.units += running->units;
             used.amount += running->amount;
         }
         const TPeriodLimit& limit = settings_.Of(p);
         if (!limit.Active() || !running)
             continue;
-        const std::int64_t start = DayNumber(span.first);
         for (const bool units : {false, true}) {
             const std::optional<std::int64_t> value = units ? limit.units : limit.amount;
             if (!value)
                 continue;
             const std::int64_t u = units ? used.units : used.amount;
-            const std::string name = LimitPeriodName(p);
             if (AtPercent(u, *value, 100)) {
                 if (seen_.insert({static_cast<int>(p), units, TLimitEventKind::Reached, start})
                         .second) {
                     // Reaching the limit says all the warning would have said.
                     seen_.insert({static_cast<int>(p), units, TLimitEventKind::Warning, start});
                     events.push_back({TLimitEventKind::Reached, p, units,
-                                      "Das Kostenlimit für den " + name + " ist erreicht:\r" +
-                                          UsedText(units, u, *value) + "."});
+                                      std::string("Das Kostenlimit für den ") + LimitPeriodName(p) +
+                                          " ist erreicht:\r" + UsedText(units, u, *value) + "."});
                 }
             } else if (settings_.warnPercent > 0 && settings_.warnPercent < 100 &&
                        AtPercent(u, *value, settings_.warnPercent)) {
                 if (seen_.insert({static_cast<int>(p), units, TLimitEventKind::Warning, start})
                         .second)
                     events.push_back({TLimitEventKind::Warning, p, units,
-                                      "Das Kostenlimit für den " + name + " ist zu " +
-                                          std::to_string(settings_.warnPercent) + " % erreicht:\r" +
-                                          UsedText(units, u, *value) + "."});
+                                      std::string("Das Kostenlimit für den ") + LimitPeriodName(p) +
+                                          " ist zu " + std::to_string(settings_.warnPercent) +
+                                          " % erreicht:\r" + UsedText(units, u, *value) + "."});
             }
         }
     }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kostolux {
@@ -150,7 +151,8 @@ private:
     TCostLimitSettings settings_;
     TLogSums sums_;
     bool fresh_ = false;
-    std::array<TDaySpan, 3> spans_{}; // the periods holding sums_.today
+    // First and last day numbers of the periods holding sums_.today.
+    std::array<std::pair<std::int64_t, std::int64_t>, 3> spanDays_{};
     std::array<TGroupTotals, 3> used_{};
     std::set<TSeenKey> seen_;
     std::set<std::filesystem::path> failuresReported_;
