@@ -85,7 +85,7 @@ void BM_OneTickWithCostLimit(benchmark::State& state) {
     TManualClock clock(EncodeDateTime(TDate{1999, 5, 17}, TTimeOfDay{10, 0, 0, 0}));
     TCounterSettingsValues settings;
     TDisplayState view;
-    TNullWindow window;
+    TNoWindow window;
     TAlwaysUp line;
     TNullLog nullLog;
     const TNoProfiles profiles;

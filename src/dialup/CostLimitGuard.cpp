@@ -3,6 +3,7 @@
 
 #include "BillingPeriod.h"
 #include "LogSummary.h"
+#include "Numbers.h"
 
 namespace kostolux {
 

@@ -22,6 +22,7 @@
 #include "MainControls.h"
 #include "MemoryPorts.h"
 #include "MinutesInputBox.h"
+#include "Numbers.h"
 #include "Passwords.h"
 #include "PopupMenu.h"
 #include "ProcessStarter.h"
