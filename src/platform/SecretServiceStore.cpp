@@ -1,84 +1,50 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SecretServiceStore.h"
 
-#include <libsecret/secret.h>
+#include "OnDemand.h"
 
 namespace kostolux {
 
 namespace {
 
-const SecretSchema* Schema() {
-    static const SecretSchema schema = [] {
-        SecretSchema s{};
-        s.name = "org.kostolux.Pro.PasswordKey";
-        s.flags = SECRET_SCHEMA_NONE;
-        s.attributes[0].name = "name";
-        s.attributes[0].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
-        return s;
-    }();
-    return &schema;
-}
-
-// Owns a GError and frees it; its text is never shown (it could name the keyring's items).
-class TError final {
+// Loads the keyring module at the first lookup or store; without it the keyring is
+// unavailable, which every caller already tells the user in German.
+class TOnDemandSecretStore final : public ISecretStore {
 public:
-    TError() = default;
-    TError(const TError&) = delete;
-    TError& operator=(const TError&) = delete;
-    ~TError() {
-        if (error_ != nullptr)
-            g_error_free(error_);
-    }
-    GError** Out() { return &error_; }
-    bool Failed() const { return error_ != nullptr; }
+    explicit TOnDemandSecretStore(std::string module) : module_(std::move(module)) {}
 
-private:
-    GError* error_ = nullptr;
-};
-
-class TSecretServiceStore final : public ISecretStore {
-public:
     TSecretLookup Lookup(const std::string& name) override {
-        TError error;
-        gchar* found = secret_password_lookup_sync(Schema(), nullptr, error.Out(), "name",
-                                                   name.c_str(), static_cast<char*>(nullptr));
-        if (error.Failed())
-            return {TSecretState::Unavailable, {}};
-        if (found != nullptr) {
-            TSecretLookup result{TSecretState::Found, found};
-            secret_password_free(found); // wipes the copy in GLib's memory
-            return result;
-        }
-        return {ExistsAtAll(name) ? TSecretState::Unavailable : TSecretState::Missing, {}};
+        ISecretStore* store = Load();
+        return store ? store->Lookup(name) : TSecretLookup{TSecretState::Unavailable, {}};
     }
 
     bool Store(const std::string& name, const std::string& label,
                const std::string& secret) override {
-        TError error;
-        const gboolean stored = secret_password_store_sync(
-            Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr,
-            error.Out(), "name", name.c_str(), static_cast<char*>(nullptr));
-        return stored && !error.Failed();
+        ISecretStore* store = Load();
+        return store && store->Store(name, label, secret);
     }
 
 private:
-    // A lookup gives nothing also for an item in a keyring that stayed locked (the unlock
-    // prompt dismissed): a search that does not unlock tells it apart from no item at all.
-    static bool ExistsAtAll(const std::string& name) {
-        TError error;
-        GList* items =
-            secret_password_search_sync(Schema(), SECRET_SEARCH_ALL, nullptr, error.Out(), "name",
-                                        name.c_str(), static_cast<char*>(nullptr));
-        const bool exists = error.Failed() || items != nullptr;
-        g_list_free_full(items, g_object_unref);
-        return exists;
+    ISecretStore* Load() {
+        if (!store_ && !tried_) {
+            tried_ = true;
+            using TCreate = ISecretStore* (*)();
+            if (auto create = reinterpret_cast<TCreate>(
+                    OnDemandSymbol(module_, "KostoluxCreateSecretStore")))
+                store_.reset(create());
+        }
+        return store_.get();
     }
+
+    std::string module_;
+    bool tried_ = false;
+    std::unique_ptr<ISecretStore> store_;
 };
 
 } // namespace
 
-std::unique_ptr<ISecretStore> CreateSecretServiceStore() {
-    return std::make_unique<TSecretServiceStore>();
+std::unique_ptr<ISecretStore> CreateSecretServiceStore(const std::string& module) {
+    return std::make_unique<TOnDemandSecretStore>(module);
 }
 
 } // namespace kostolux

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Sound.h"
 
+#include "OnDemand.h"
+
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -131,6 +133,45 @@ void TDesktopSound::Beep() {
     if (hasAudioOutput_() && output_->PlayEvent(BeepSoundEvent) == TPlayResult::Started)
         return;
     bell_->Ring();
+}
+
+namespace {
+
+class TOnDemandSoundOutput final : public ISoundOutput {
+public:
+    explicit TOnDemandSoundOutput(std::string module) : module_(std::move(module)) {}
+
+    TPlayResult PlayFile(const std::string& path) override {
+        ISoundOutput* output = Load();
+        return output ? output->PlayFile(path) : TPlayResult::NoOutput;
+    }
+
+    TPlayResult PlayEvent(const std::string& eventId) override {
+        ISoundOutput* output = Load();
+        return output ? output->PlayEvent(eventId) : TPlayResult::NoOutput;
+    }
+
+private:
+    ISoundOutput* Load() {
+        if (!output_ && !tried_) {
+            tried_ = true;
+            using TCreate = ISoundOutput* (*)();
+            if (auto create = reinterpret_cast<TCreate>(
+                    OnDemandSymbol(module_, "KostoluxCreateSoundOutput")))
+                output_.reset(create());
+        }
+        return output_.get();
+    }
+
+    std::string module_;
+    bool tried_ = false;
+    std::unique_ptr<ISoundOutput> output_;
+};
+
+} // namespace
+
+std::unique_ptr<ISoundOutput> CreateCanberraOutput(const std::string& module) {
+    return std::make_unique<TOnDemandSoundOutput>(module);
 }
 
 std::unique_ptr<ISound> CreateDesktopSound() {

@@ -49,7 +49,9 @@ public:
     virtual bool Ring() = 0;
 };
 
-std::unique_ptr<ISoundOutput> CreateCanberraOutput();
+// The sound library's module of that name, loaded at the first sound; without it nothing
+// can be played (NoOutput).
+std::unique_ptr<ISoundOutput> CreateCanberraOutput(const std::string& module = "sound");
 // Rings on the X display named by $DISPLAY, if it can be reached.
 std::unique_ptr<IBell> CreateX11Bell();
 

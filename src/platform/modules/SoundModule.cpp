@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The sound library behind the desktop's sound, a module of its own: libcanberra and its
+// codecs are loaded only when the first sound is played.
 #include "Sound.h"
 
 #include <canberra.h>
@@ -89,8 +91,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<ISoundOutput> CreateCanberraOutput() {
-    return std::make_unique<TCanberraOutput>();
-}
-
 } // namespace kostolux
+
+// The module's one entry; the caller owns the output.
+extern "C" __attribute__((visibility("default"))) kostolux::ISoundOutput* KostoluxCreateSoundOutput() {
+    return new kostolux::TCanberraOutput();
+}
