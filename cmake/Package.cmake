@@ -42,7 +42,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                                                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-# The libraries the programs link, found by dpkg-shlibdeps...
+# The libraries the programs link, found by dpkg-shlibdeps... The keyring's and the sound's
+# libraries are loaded only when first used, from the program's modules in
+# lib/<arch>/kostolux: dpkg-shlibdeps reads those modules too, so libsecret and libcanberra
+# stay in Depends without being named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # ...and what they need without linking it. The display's 200 x 49 pixels and the dialogs
 # are laid out for fonts with the metrics of Arial and Times: other fonts cut texts off.
