@@ -32,16 +32,22 @@ void* OnDemandSymbol(const std::string& module, const char* symbol, std::string*
     if (const char* dir = std::getenv("KOSTOLUX_MODULE_DIR"); dir != nullptr && *dir != '\0') {
         handle = Open(std::string(dir) + "/" + file, error);
     } else {
-        // Beside the program (the build tree, or a copy of the program with its modules),
-        // then through the run path (tests), then the installed folder.
+        // Beside the program (the build tree), through the run path (tests), then in the
+        // installed folder, found from the program's own so that an unpacked or moved
+        // installation finds its modules.
         std::error_code failed;
         const auto program = std::filesystem::read_symlink("/proc/self/exe", failed);
         if (!failed)
             handle = Open((program.parent_path() / file).string(), nullptr);
         if (handle == nullptr)
             handle = Open(file, nullptr);
-        if (handle == nullptr)
-            handle = Open(std::string(KOSTOLUX_INSTALLED_MODULE_DIR) + "/" + file, error);
+        if (handle == nullptr && !failed)
+            handle = Open((program.parent_path() / KOSTOLUX_MODULE_DIR_FROM_PROGRAM / file)
+                              .lexically_normal()
+                              .string(),
+                          error);
+        else if (handle == nullptr && error != nullptr)
+            *error = file + ": " + failed.message();
     }
     if (handle == nullptr)
         return nullptr;

@@ -10,7 +10,7 @@
 namespace kostolux {
 
 // A module is looked for in $KOSTOLUX_MODULE_DIR when set (only there), else beside the
-// program, on its run path, and in the installed module folder.
+// program, on its run path, and in the installed module folder next to the program's.
 // Returns the symbol, or null with the loader's reason in *error.
 void* OnDemandSymbol(const std::string& module, const char* symbol, std::string* error = nullptr);
 

@@ -29,8 +29,8 @@ private:
         if (!store_ && !tried_) {
             tried_ = true;
             using TCreate = ISecretStore* (*)();
-            if (auto create = reinterpret_cast<TCreate>(
-                    OnDemandSymbol(module_, "KostoluxCreateSecretStore")))
+            if (auto create =
+                    reinterpret_cast<TCreate>(OnDemandSymbol(module_, "KostoluxCreateSecretStore")))
                 store_.reset(create());
         }
         return store_.get();

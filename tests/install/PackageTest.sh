@@ -57,8 +57,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 names() { tr ',|' '\n\n' | sed 's/^ *//; s/[ (].*//'; }
 depends=$(field Depends)
 # From the linked libraries (dpkg-shlibdeps) and what the programs need without linking it.
+# The keyring's, sound's and printing libraries come from the modules the program loads on
+# demand: dpkg-shlibdeps must have read those too.
 for dep in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libsecret-1-0 \
-    libcanberra0 libx11-6 libsodium23 fonts-liberation2 qt6-translations-l10n xdg-utils; do
+    libcanberra0 libqt6printsupport6 libx11-6 libsodium23 fonts-liberation2 qt6-translations-l10n xdg-utils; do
     names <<<"$depends" | grep -qxF "$dep" || fail "Depends ohne $dep: $depends"
 done
 names <<<"$(field Recommends)" | grep -qxF gnome-keyring ||
@@ -89,6 +91,9 @@ expected=(
     usr/share/man/man1/kostolux-rechner.1.gz
     usr/share/man/man1/kostolux.1.gz
     usr/share/metainfo/org.kostolux.pro.metainfo.xml
+    "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/kostolux/libkostolux-keyring.so"
+    "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/kostolux/libkostolux-print.so"
+    "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/kostolux/libkostolux-sound.so"
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/kostolux.png")

@@ -2,6 +2,7 @@
 // The keyring and sound modules are loaded when first used; a module that is not there
 // leaves the feature unavailable with its usual answer, and everything else working.
 #include "OnDemand.h"
+
 #include "Passwords.h"
 #include "ScopedEnvironment.h"
 #include "SecretServiceStore.h"

@@ -2,6 +2,7 @@
 #include "FrmLog.h"
 
 #include "BillingPeriod.h"
+#include "DesignFonts.h"
 #include "DialogFont.h"
 #include "FrmAbk.h"
 #include "FrmStatistik.h"
@@ -10,6 +11,7 @@
 #include "LogOutput.h"
 #include "LogTableModel.h"
 #include "LogViewerRules.h"
+#include "OnDemand.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -516,14 +517,15 @@ void TFrmLog::BtnLoeschClick() {
 void TFrmLog::BtnDruckenClick() {
     if (!model_->Document() || !Document().HasEntries())
         return;
-    const std::unique_ptr<QPrinter> printer =
-        setup_.choosePrinter ? setup_.choosePrinter(this) : ChoosePrinterByDialog(this);
-    if (!printer)
+    const auto print =
+        reinterpret_cast<TPrintLogEntry>(OnDemandSymbol(PrintModule, PrintLogEntryName));
+    if (print == nullptr) {
+        setup_.messages.Error(PrintUnavailableText);
         return;
+    }
     const TSummaryFields fields = SummaryFields();
-    PrintCopies(*printer, [&](int pageHeight) {
-        return PrintLayout(Document(), marked_, pageHeight, fields);
-    });
+    print(this, &setup_.choosePrinter, DesignFont(TDesignFace::TimesNewRoman),
+          [&](int pageHeight) { return PrintLayout(Document(), marked_, pageHeight, fields); });
 }
 
 void TFrmLog::BtnClipBrdClick() {

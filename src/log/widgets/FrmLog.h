@@ -29,6 +29,11 @@ namespace kostolux {
 class TLogGrid;
 class TLogTableModel;
 
+// "&Drucken" when the printing module or the toolkit's print support cannot be loaded.
+inline constexpr const char* PrintUnavailableText =
+    "Drucken ist nicht möglich: Die Druckunterstützung des Programms (libkostolux-print.so oder "
+    "Qt Print Support) fehlt oder kann nicht geladen werden.";
+
 // What the log viewer takes from the program when it opens.
 struct TLogViewerSetup final {
     TConnectionLog& log;             // the file in effect, the other log files, LogEnabled

@@ -2,6 +2,7 @@
 // "&Drucken" and "Z&w. Ablage": the printed pages read back from a PDF, the copies as separate
 // jobs, and the clipboard text.
 #include "LogPrinting.h"
+#include "ScopedEnvironment.h"
 #include "ViewerRig.h"
 
 #include <QClipboard>
@@ -280,6 +281,32 @@ TEST_F(FrmLogOutputTest, ClipboardGetsTheHeaderAndTheMarkedRows) {
     viewer->MarkRows(NothingMarked(viewer->Document()));
     viewer->BtnClipBrd()->click();
     EXPECT_EQ(clipboard->text().toStdString(), std::string(LogHeader) + "\r\n");
+}
+
+// Printing is a module loaded at the first print: without it the user is told in German, the
+// viewer stays open and works on, and a print once the module is back goes through.
+TEST_F(FrmLogOutputTest, WithoutThePrintingModuleDruckenSaysSoAndTheViewerWorksOn) {
+    std::vector<std::string> dates(3, "15.11.1999");
+    UseLog(test::LogWithEntriesOn(dates));
+    PrintToPdf();
+    const auto viewer = Open();
+    viewer->MarkRows({1, 3});
+    {
+        test::TTempFolder noModules;
+        const test::TScopedEnvironment hidden("KOSTOLUX_MODULE_DIR", noModules.Path().string());
+        viewer->BtnDrucken()->click();
+        EXPECT_EQ(messages.Texts(test::TFakeMessages::TKind::Error),
+                  std::vector<std::string>{PrintUnavailableText});
+        EXPECT_EQ(dialogs, 0) << "no printer chosen for a print that cannot happen";
+        EXPECT_FALSE(std::filesystem::exists(Pdf()));
+
+        viewer->BtnClipBrd()->click();
+        EXPECT_EQ(QGuiApplication::clipboard()->text().count(QStringLiteral("\r\n")), 4);
+    }
+    viewer->BtnDrucken()->click();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(std::filesystem::exists(Pdf()));
+    EXPECT_EQ(messages.Texts().size(), 1u);
 }
 
 } // namespace

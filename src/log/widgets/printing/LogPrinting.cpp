@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogPrinting.h"
 
-#include "DesignFonts.h"
-
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -83,7 +81,7 @@ int PrintPageHeight(const QPrinter& printer) {
                             printer.logicalDpiY());
 }
 
-bool PrintPages(QPrinter& printer, const std::vector<TPrintPage>& pages) {
+bool PrintPages(QPrinter& printer, const std::vector<TPrintPage>& pages, const QFont& face) {
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
@@ -91,7 +89,7 @@ bool PrintPages(QPrinter& printer, const std::vector<TPrintPage>& pages) {
     const double scaleY = UnitsToDevice(printer.logicalDpiY());
     painter.scale(scaleX, scaleY);
     // Point sizes resolve against the device; the scaling would shrink or grow them.
-    QFont font = DesignFont(TDesignFace::TimesNewRoman);
+    QFont font = face;
     font.setPointSizeF(PrintFontPoints / scaleY);
     painter.setFont(FittedPrintFont(font, pages, &printer));
     bool first = true;
@@ -107,15 +105,14 @@ bool PrintPages(QPrinter& printer, const std::vector<TPrintPage>& pages) {
     return painter.end();
 }
 
-int PrintCopies(QPrinter& printer,
-                const std::function<std::vector<TPrintPage>(int pageHeight)>& layout) {
+int PrintCopies(QPrinter& printer, const TPrintLayoutFor& layout, const QFont& face) {
     const int copies = printer.copyCount();
     printer.setCopyCount(1);
     printer.setDocName(QString::fromLatin1(PrintJobTitle));
     const std::vector<TPrintPage> pages = layout(PrintPageHeight(printer));
     int printed = 0;
     for (int copy = 0; copy < copies; ++copy)
-        if (PrintPages(printer, pages))
+        if (PrintPages(printer, pages, face))
             ++printed;
     return printed;
 }
