@@ -10,6 +10,7 @@
 
 #include "ChildProcess.h"
 #include "TempFolder.h"
+#include "ProgramModules.h"
 #include "VirtualScreen.h"
 #include "X11View.h"
 
@@ -166,6 +167,7 @@ public:
         program_ = folder_.Path() / "kostolux";
         std::error_code ec;
         fs::copy_file(KOSTOLUX_PROGRAM, program_, ec);
+        CopyProgramModules(KOSTOLUX_PROGRAM, folder_.Path(), ec);
         for (const char* sub : {"home", "run", "home/.config", "home/.cache", "home/.local"})
             fs::create_directories(folder_.Path() / sub, ec);
         fs::permissions(folder_.Path() / "run", fs::perms::owner_all, fs::perm_options::replace,

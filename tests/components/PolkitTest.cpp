@@ -3,6 +3,7 @@
 // asks polkit whether they may control the network: one user the rules let dial, one they do
 // not.
 #include "ComponentRig.h"
+#include "ProgramModules.h"
 #include "RealNetworkManager.h"
 
 #include <pwd.h>
@@ -43,6 +44,7 @@ public:
         const fs::path base = folder_.Path();
         std::error_code ec;
         fs::copy_file(KOSTOLUX_PROGRAM, base / "kostolux", ec);
+        test::CopyProgramModules(KOSTOLUX_PROGRAM, base, ec);
         for (const char* sub : {"home", "run", "home/.config", "home/.cache", "home/.local"})
             fs::create_directories(base / sub, ec);
         fs::permissions(base / "run", fs::perms::owner_all, fs::perm_options::replace, ec);

@@ -3,6 +3,7 @@
 // and log files land there, watching the simulated line while the test plays another
 // dialler; on the offscreen platform and, where Xvfb is installed, on an X server.
 #include "OddFiles.h"
+#include "ProgramModules.h"
 #include "TempFolder.h"
 #include "VirtualScreen.h"
 
@@ -64,6 +65,8 @@ protected:
         }
         program_ = folder_.Path() / "kostolux";
         fs::copy_file(KOSTOLUX_PROGRAM, program_);
+        std::error_code modules;
+        test::CopyProgramModules(KOSTOLUX_PROGRAM, folder_.Path(), modules);
         fs::create_directory(Line());
         WriteBytes(Line() / "entries", "Demo\n");
         for (const char* dir : {"run", "home"})

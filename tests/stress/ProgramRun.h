@@ -6,6 +6,8 @@
 // connection "Demo" is up, a private lock folder, and a watch on the folder that tells the
 // moments the program writes its files.
 
+#include "ProgramModules.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -72,6 +74,7 @@ public:
         // A link costs nothing; another file system needs a copy.
         if (::link(KOSTOLUX_PROGRAM, Executable().c_str()) != 0)
             fs::copy_file(KOSTOLUX_PROGRAM, Executable(), ec);
+        test::CopyProgramModules(KOSTOLUX_PROGRAM, Prog(), ec);
         WriteText(Line() / "entries", "Demo\n");
         SetConnected(true);
     }

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A copy of the program in a folder of its own loads its keyring, sound and printing modules
+// from beside itself: they are copied along (linked where the file system allows).
+
+#include <filesystem>
+#include <system_error>
+
+namespace kostolux::test {
+
+inline void CopyProgramModules(const std::filesystem::path& builtProgram,
+                               const std::filesystem::path& folder, std::error_code& ec) {
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator(builtProgram.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("libkostolux-", 0) != 0 || entry.path().extension() != ".so")
+            continue;
+        const fs::path target = folder / name;
+        fs::create_hard_link(entry.path(), target, ec);
+        if (ec)
+            fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing, ec);
+    }
+}
+
+} // namespace kostolux::test
