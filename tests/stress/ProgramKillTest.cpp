@@ -273,7 +273,7 @@ private:
         // as the last run shows.
         for (const std::string& name : FileNames(folder_.Prog())) {
             const bool own = name == "kostolux" || name == IniName || name == "kostolux.LOG" ||
-                             name == MarkerName;
+                             name == MarkerName || test::IsProgramModule(name);
             // An INI file's temporary only from a save of this run or left by an earlier one.
             const bool cutShort =
                 IsTemporaryOf(name, MarkerName) || IsTemporaryOf(name, "kostolux.LOG") ||
@@ -359,8 +359,10 @@ private:
         if (!DuplicatedCounts(shape).empty())
             Problem("a count appears twice: " + ::testing::PrintToString(DuplicatedCounts(shape)));
         const std::vector<std::string> expected{"kostolux", IniName, "kostolux.LOG"};
-        if (FileNames(folder_.Prog()) != expected)
-            Problem("left behind: " + ::testing::PrintToString(FileNames(folder_.Prog())));
+        std::vector<std::string> names = FileNames(folder_.Prog());
+        std::erase_if(names, test::IsProgramModule);
+        if (names != expected)
+            Problem("left behind: " + ::testing::PrintToString(names));
         const TIniKeys saved = AllKeys(folder_.Ini());
         if (saved.size() != newIni_.size())
             Problem("the last save did not write all settings");

@@ -5,16 +5,23 @@
 // from beside itself: they are copied along (linked where the file system allows).
 
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace kostolux::test {
+
+// The name of a module, which the copy brought along.
+inline bool IsProgramModule(const std::string& name) {
+    return name.rfind("libkostolux-", 0) == 0 && name.size() > 3 &&
+           name.compare(name.size() - 3, 3, ".so") == 0;
+}
 
 inline void CopyProgramModules(const std::filesystem::path& builtProgram,
                                const std::filesystem::path& folder, std::error_code& ec) {
     namespace fs = std::filesystem;
     for (const auto& entry : fs::directory_iterator(builtProgram.parent_path(), ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("libkostolux-", 0) != 0 || entry.path().extension() != ".so")
+        if (!IsProgramModule(name))
             continue;
         const fs::path target = folder / name;
         fs::create_hard_link(entry.path(), target, ec);
