@@ -156,8 +156,8 @@ private:
         if (!output_ && !tried_) {
             tried_ = true;
             using TCreate = ISoundOutput* (*)();
-            if (auto create = reinterpret_cast<TCreate>(
-                    OnDemandSymbol(module_, "KostoluxCreateSoundOutput")))
+            if (auto create =
+                    reinterpret_cast<TCreate>(OnDemandSymbol(module_, "KostoluxCreateSoundOutput")))
                 output_.reset(create());
         }
         return output_.get();

@@ -94,6 +94,7 @@ private:
 } // namespace kostolux
 
 // The module's one entry; the caller owns the output.
-extern "C" __attribute__((visibility("default"))) kostolux::ISoundOutput* KostoluxCreateSoundOutput() {
+extern "C" __attribute__((visibility("default"))) kostolux::ISoundOutput*
+KostoluxCreateSoundOutput() {
     return new kostolux::TCanberraOutput();
 }
