@@ -9,8 +9,8 @@
 // timeout included), and the objects end their children when they go.
 
 #include "ChildProcess.h"
-#include "TempFolder.h"
 #include "ProgramModules.h"
+#include "TempFolder.h"
 #include "VirtualScreen.h"
 #include "X11View.h"
 
