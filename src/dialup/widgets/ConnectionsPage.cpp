@@ -22,6 +22,8 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <filesystem>
+#include <iterator>
 
 namespace kostolux {
 
@@ -36,6 +38,10 @@ constexpr const char* ZoneChoices[] = {"(Kontextmenü)",   "City",
                                        "01904x/6x",       "01907x/9x",
                                        "01908x",          "CityPlus",
                                        "01910x T-Online", "01910x T-Online + CityPlus"};
+constexpr int ZoneCount = static_cast<int>(std::size(ZoneChoices));
+// Behind the zones: the entry's own rule set, chosen from a file.
+constexpr int RuleSetItem = ZoneCount;
+constexpr const char* ChooseRuleSetText = "Regelsatz...";
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -121,6 +127,7 @@ void TConnectionsPage::Build(QWidget* area) {
     cbxTarif_ = Named(new QComboBox(connections), "CbxTarif");
     for (const char* item : ZoneChoices)
         cbxTarif_->addItem(QString::fromUtf8(item));
+    cbxTarif_->addItem(QString::fromUtf8(ChooseRuleSetText));
     cbxTarif_->setCurrentIndex(-1);
     cbxLogdatei_ = Named(new QComboBox(connections), "CbxLogdatei");
     grid->addWidget(lblTarif, 3, 0);
@@ -374,8 +381,7 @@ void TConnectionsPage::ShowProfile() {
     edtPassword_->setPlaceholderText(
         passwords_.KeyringAvailable() ? QString() : QString::fromUtf8(NoKeyringPlaceholder));
     passwordEdited_ = false;
-    const auto zone = ParseWholeNumber(profile->Field(pfZoneIndex));
-    cbxTarif_->setCurrentIndex(zone && *zone >= 0 && *zone < cbxTarif_->count() ? *zone : -1);
+    ShowZone(*profile);
     edtVorlaufZeit_->setText(MaskInputFromSetting(LeadTimeMask, Q(profile->Field(pfLeadTime))));
     SelectLogFile(profile->Field(pfLogFile));
 
@@ -390,6 +396,22 @@ void TConnectionsPage::ShowProfile() {
     if (lbxPrograms_->count() > 0)
         ShowProgram(0);
     UpdateProgramControls();
+}
+
+void TConnectionsPage::ShowZone(const TConnectionProfile& profile) {
+    const std::string& ruleSet = profile.RuleSetFile();
+    if (!ruleSet.empty()) {
+        const auto name = std::filesystem::path(ruleSet).filename().u8string();
+        cbxTarif_->setItemText(
+            RuleSetItem, QStringLiteral("Regelsatz: ") +
+                             QString::fromUtf8(reinterpret_cast<const char*>(name.c_str()),
+                                               static_cast<qsizetype>(name.size())));
+        cbxTarif_->setCurrentIndex(RuleSetItem);
+        return;
+    }
+    cbxTarif_->setItemText(RuleSetItem, QString::fromUtf8(ChooseRuleSetText));
+    const auto zone = ParseWholeNumber(profile.Field(pfZoneIndex));
+    cbxTarif_->setCurrentIndex(zone && *zone >= 0 && *zone < ZoneCount ? *zone : -1);
 }
 
 void TConnectionsPage::SelectLogFile(const std::string& logFile) {
@@ -467,8 +489,20 @@ void TConnectionsPage::CbxPasswordExit() {
 
 void TConnectionsPage::CbxTarifExit() {
     TConnectionProfile* profile = ShownProfile();
-    if (profile != nullptr && cbxTarif_->currentIndex() >= 0)
-        profile->SetField(pfZoneIndex, std::to_string(cbxTarif_->currentIndex()));
+    const int index = cbxTarif_->currentIndex();
+    if (profile == nullptr || index < 0)
+        return;
+    if (index == RuleSetItem) {
+        // The zone index stays as it is: the built-in zone the entry goes back to.
+        TFileRequest request{"Regelsatz wählen", "Regelsätze (*.rst)", "rst",
+                             profile->RuleSetFile(), false};
+        if (const auto chosen = options_.ChooseFile(request); chosen && !chosen->empty())
+            profile->SetRuleSetFile(*chosen);
+    } else {
+        profile->SetRuleSetFile("");
+        profile->SetField(pfZoneIndex, std::to_string(index));
+    }
+    ShowZone(*profile);
 }
 
 void TConnectionsPage::EdtVorlaufZeitExit() {

@@ -82,6 +82,8 @@ private:
     void BtnDeleteClick();
     void UpdateProgramControls();
     void EnableProgramControls(bool enabled);
+    // The zone, or the entry's rule set when it has one.
+    void ShowZone(const TConnectionProfile& profile);
     void SelectLogFile(const std::string& logFile);
     int SelectedProgram() const;
 

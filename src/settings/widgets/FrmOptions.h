@@ -82,6 +82,8 @@ public:
     // an executable file is taken.
     std::optional<std::string> ChooseProgram(const std::string& proposed);
     const std::string& LastProgram() const { return lastProgram_; }
+    // The hooks' chooser, else the desktop's file dialog.
+    std::optional<std::string> ChooseFile(const TFileRequest& request);
 
     void accept() override;
     void done(int result) override;
@@ -141,8 +143,6 @@ private:
     bool CheckRange(TCtl ctl, int highest, const char* message);
     void ReturnFocus(QLineEdit* edit);
     bool LeaveForOk();
-
-    std::optional<std::string> ChooseFile(const TFileRequest& request);
 
     IMessages& messages_;
     ISound& sound_;

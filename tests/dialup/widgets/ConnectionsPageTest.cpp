@@ -184,13 +184,71 @@ TEST_F(ConnectionsPageTest, OpeningShowsTheFirstEntryAndItsFirstProgram) {
     EXPECT_FALSE(DetailsEnabled());
 }
 
-TEST_F(ConnectionsPageTest, ZoneChoiceHasTheFourteenItems) {
+TEST_F(ConnectionsPageTest, ZoneChoiceHasTheFourteenZonesAndThenTheRuleSet) {
     auto* zone = W<QComboBox>("CbxTarif");
-    ASSERT_EQ(zone->count(), 14);
+    ASSERT_EQ(zone->count(), 15);
     EXPECT_EQ(zone->itemText(0), "(Kontextmenü)");
     EXPECT_EQ(zone->itemText(7), "01901x/2x/3x/5x");
     EXPECT_EQ(zone->itemText(11), "CityPlus");
     EXPECT_EQ(zone->itemText(13), "01910x T-Online + CityPlus");
+    EXPECT_EQ(zone->itemText(14), "Regelsatz...");
+}
+
+TEST_F(ConnectionsPageTest, AnEntrysRuleSetIsShownInsteadOfItsZone) {
+    // UTF-8 with its byte-order mark, as an INI file holding such a name is written.
+    Load("\xEF\xBB\xBF[T-Online]\r\n2=2\r\nRegelsatz=Ночь.rst\r\n[Arcor]\r\n2=14\r\n");
+    Open();
+    auto* zone = W<QComboBox>("CbxTarif");
+    EXPECT_EQ(zone->currentIndex(), 14);
+    EXPECT_EQ(zone->currentText(), "Regelsatz: Ночь.rst");
+    // Zone 14 is no zone; the item behind the zones is the rule set's only.
+    W<QComboBox>("CbxConnections")->setCurrentIndex(1);
+    EXPECT_EQ(zone->currentIndex(), -1);
+    EXPECT_EQ(zone->itemText(14), "Regelsatz...");
+    W<QComboBox>("CbxConnections")->setCurrentIndex(0);
+    EXPECT_EQ(zone->currentText(), "Regelsatz: Ночь.rst");
+    EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(ConnectionsPageTest, TheRuleSetItemAsksForAFileAndABuiltInZoneDropsIt) {
+    Load(TwoPrograms); // T-Online: zone 12
+    Open();
+    auto* zone = W<QComboBox>("CbxTarif");
+    zone->setFocus();
+    const std::string file = (folder.Path() / "Тарифы" / "Ночь и день.rst").string();
+    chosen = file;
+    QTest::keyClick(zone, Qt::Key_Down);
+    EXPECT_TRUE(requests.empty());
+    QTest::keyClick(zone, Qt::Key_Down);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].filter, "Regelsätze (*.rst)");
+    EXPECT_FALSE(requests[0].executableOnly);
+    EXPECT_EQ(Profile(0).RuleSetFile(), file);
+    EXPECT_EQ(Profile(0).Field(pfZoneIndex), "13"); // the zone to go back to
+    EXPECT_EQ(zone->currentIndex(), 14);
+    EXPECT_EQ(zone->currentText(), "Regelsatz: Ночь и день.rst");
+    EXPECT_EQ(Profile(1).RuleSetFile(), "");
+
+    // A built-in zone drops it; a cancelled choice changes nothing.
+    chosen.reset();
+    QTest::keyClick(zone, Qt::Key_Up);
+    QTest::keyClick(zone, Qt::Key_Down);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].proposed, "");
+    EXPECT_EQ(Profile(0).RuleSetFile(), "");
+    EXPECT_EQ(zone->currentText(), "01910x T-Online + CityPlus");
+    EXPECT_EQ(zone->itemText(14), "Regelsatz...");
+    EXPECT_EQ(Profile(0).Field(pfZoneIndex), "13");
+
+    chosen = file;
+    QTest::keyClick(zone, Qt::Key_Down);
+    chosen.reset();
+    zone->setCurrentIndex(13);
+    QTest::keyClick(zone, Qt::Key_Down); // proposes the file, cancelled: kept
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[3].proposed, file);
+    EXPECT_EQ(Profile(0).RuleSetFile(), file);
+    EXPECT_EQ(zone->currentText(), "Regelsatz: Ночь и день.rst");
 }
 
 struct TSectionCase {
@@ -510,6 +568,31 @@ TEST_F(ConfiguredPageTest, OkSavesTheEditedProfile) {
     ASSERT_TRUE(store->Save());
     EXPECT_EQ(TIniFile(IniPath()).ReadString("T-Online", "0", ""), "anna-neu");
     EXPECT_EQ(TIniFile(IniPath()).ReadString("T-Online", "14", "missing"), "");
+}
+
+TEST_F(ConfiguredPageTest, OkSavesTheChosenRuleSetAndABuiltInZoneRemovesIt) {
+    LoadSettings("");
+    Open();
+    const std::string file = (folder.Path() / "Ночь.rst").string();
+    chosen = file;
+    auto* zone = W<QComboBox>("CbxTarif");
+    zone->setFocus();
+    QTest::keyClick(zone, Qt::Key_End);
+    W<QPushButton>("BtnOK")->click();
+    ASSERT_FALSE(dlg->isVisible());
+    ASSERT_TRUE(store->Save());
+    EXPECT_EQ(TIniFile(IniPath()).ReadString("T-Online", "Regelsatz", ""), file);
+    EXPECT_EQ(TIniFile(IniPath()).ReadString("T-Online", "2", ""), "12");
+
+    ASSERT_TRUE(store->Load(false));
+    Open();
+    EXPECT_EQ(zone->currentText(), "Regelsatz: Ночь.rst");
+    zone->setFocus();
+    QTest::keyClick(zone, Qt::Key_Home);
+    W<QPushButton>("BtnOK")->click();
+    ASSERT_TRUE(store->Save());
+    EXPECT_EQ(TIniFile(IniPath()).ReadString("T-Online", "Regelsatz", "missing"), "missing");
+    EXPECT_EQ(TIniFile(IniPath()).ReadString("T-Online", "2", ""), "0");
 }
 
 } // namespace
