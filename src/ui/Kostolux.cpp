@@ -18,9 +18,11 @@
 #include "FrmRedial.h"
 #include "FrmStatistik.h"
 #include "FrmTarif.h"
+#include "HangUpTimer.h"
 #include "IniFile.h"
 #include "MainControls.h"
 #include "MemoryPorts.h"
+#include "MenuController.h"
 #include "MinutesInputBox.h"
 #include "Numbers.h"
 #include "Passwords.h"
@@ -37,7 +39,6 @@
 #include "WindowTitles.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
@@ -122,6 +123,32 @@ TKostolux::~TKostolux() {
 }
 
 bool TKostolux::StartUp() {
+    CreateDisplay();
+    CreateDialogs();
+    CreateEntryList();
+    CreateLog();
+    CreateDialUpControl();
+    CreateCounter();
+    WireDisplay();
+    WireMenu();
+    ReadCommandLine();
+    ListDialUpEntries();
+    if (!LoadSettings())
+        return false;
+    OpenLog();
+    LoadRuleSetMenu();
+    ShowDisplay();
+    StartTick();
+    // A termination signal while a start-up box was open.
+    if (endRequested_) {
+        Shutdown();
+        return true;
+    }
+    DialAtStart();
+    return true;
+}
+
+void TKostolux::CreateDisplay() {
     frmMain_ = std::make_unique<TFrmMain>();
     if (!messages_)
         messages_ = std::make_unique<TQtMessages>(frmMain_.get());
@@ -140,12 +167,19 @@ bool TKostolux::StartUp() {
         trayIcon_->SetToolTip(costLimitStatus_.empty() ? t : t + "\n" + costLimitStatus_);
     };
 
-    // Start-up step 3: the options dialog and the tariff overview, owned by the display.
+    titleBar_ = std::make_unique<TTitleBarDisplay>(*windowTitles_, [](TWindowId id) {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->winId() == id)
+                return true;
+        return false;
+    });
+}
+
+// The options dialog and the tariff overview, owned by the display.
+void TKostolux::CreateDialogs() {
+    // The hooks that reach the counter and the dial-up control follow once these exist.
     TOptionsHooks hooks;
-    hooks.resetCityPlus = [this] { counter_->SetCityPlusUsed(0); };
-    hooks.resetTOnline = [this] { counter_->SetTOnlineUsed(0); };
     hooks.startStopHiddenChanged = [this](bool hidden) { frmMain_->ChkAusblendenClick(hidden); };
-    hooks.monitoringChanged = [this](bool) { UpdateDialSubmenu(); };
     frmOptions_ = new TFrmOptions(*messages_, *sound_, *shell_, std::move(hooks), frmMain_.get());
     // The overview reads the menu and the line type through the same settings as the
     // counter; they exist once the controls do.
@@ -154,7 +188,24 @@ bool TKostolux::StartUp() {
     frmTarif_ = new TFrmTarif(clock_, SourcesFrom(*settings_), frmMain_.get());
     costLimitPage_ = new TCostLimitPage(*frmOptions_);
     controls_->SetTariffOverview(*frmTarif_);
+}
 
+// The dial-up entries with their profiles and passwords, and the page that edits them; the
+// menus that list the log files and the entries.
+void TKostolux::CreateEntryList() {
+    if (!dialUp_)
+        dialUp_ = CreateDialUp();
+    if (!secrets_)
+        secrets_ = CreateSecretServiceStore();
+    if (!processes_)
+        processes_ = CreateProcessStarter(*shell_);
+    passwords_ = std::make_unique<TPasswordProtection>(*secrets_);
+    entryList_ = std::make_unique<TEntryList>(*passwords_);
+    connectionsPage_ = new TConnectionsPage(*frmOptions_, *entryList_, *passwords_);
+    menus_ = std::make_unique<TMenuController>(frmMain_->PopupMenu(), *connectionsPage_);
+}
+
+void TKostolux::CreateLog() {
     // The history always lives in the INI file named after the program; a failed write of
     // it is reported like any failed write of that file.
     namePrompt_ =
@@ -165,20 +216,13 @@ bool TKostolux::StartUp() {
         return endingUnattended_ ? static_cast<int>(QDialog::Rejected) : dialog.exec();
     };
     log_ = std::make_unique<TConnectionLog>(
-        paths_.folder, *boxes_, *sound_, *this, *namePrompt_,
+        paths_.folder, *boxes_, *sound_, *menus_, *namePrompt_,
         [this] { return frmOptions_->Checked(TCtl::ChkRequestName); });
+    menus_->onLogFileChosen = [this](const std::string& base) { log_->LogFileItemClick(base); };
+}
 
-    // Dial-up control: the entry list with its profiles, the monitor, then the counter that
-    // polls it.
-    if (!dialUp_)
-        dialUp_ = CreateDialUp();
-    if (!secrets_)
-        secrets_ = CreateSecretServiceStore();
-    if (!processes_)
-        processes_ = CreateProcessStarter(*shell_);
-    passwords_ = std::make_unique<TPasswordProtection>(*secrets_);
-    entryList_ = std::make_unique<TEntryList>(*passwords_);
-    connectionsPage_ = new TConnectionsPage(*frmOptions_, *entryList_, *passwords_);
+// Dialling, redialling and the automatic hang-up, with their dialogs.
+void TKostolux::CreateDialUpControl() {
     redialSettings_ = std::make_unique<TControlRedialSettings>(*controls_);
     redialPrompt_ = std::make_unique<TRedialDialogPrompt>(frmMain_.get());
     redialPrompt_->exec = [this](TFrmRedial& dialog) {
@@ -189,15 +233,21 @@ bool TKostolux::StartUp() {
     };
     passwordPrompt_ = std::make_unique<TPasswordDialogPrompt>(frmMain_.get());
     minutesInput_ = std::make_unique<TMinutesInputBox>(frmMain_.get());
-    tmrHangUp_ = new QTimer(this);
-    tmrHangUp_->setObjectName("TmrHangUp");
-    tmrHangUp_->setInterval(60000);
+    hangUpTimer_ = std::make_unique<THangUpTimer>(this);
     dialUpControl_ = std::make_unique<TDialUpControl>(
-        TDialUpPorts{*dialUp_, *entryList_, *processes_, *passwordPrompt_, *this, *this,
+        TDialUpPorts{*dialUp_, *entryList_, *processes_, *passwordPrompt_, *menus_, *hangUpTimer_,
                      *minutesInput_, *redialSettings_, *redialPrompt_, *boxes_},
         monitorFlags_);
-    connect(tmrHangUp_, &QTimer::timeout, this,
+    connect(&hangUpTimer_->Timer(), &QTimer::timeout, this,
             [this] { dialUpControl_->AutoHangUp().TmrHangUpTimer(); });
+    menus_->onDial = [this](const std::string& entry) {
+        dialUpControl_->Dialer().DialConnection(entry);
+    };
+    menus_->onHangUp = [this] { dialUpControl_->HangUp(); };
+}
+
+// The monitor the counter polls, the counter, and the settings file that holds both.
+void TKostolux::CreateCounter() {
     monitorActions_ = std::make_unique<TFailureOutsideTheTick>(*dialUpControl_, *this,
                                                                [this] { return tickDepth_ > 0; });
     monitor_ = std::make_unique<TConnectionMonitor>(
@@ -226,23 +276,6 @@ bool TKostolux::StartUp() {
                        std::to_string(used[i].units) + " Einheiten";
         return texts;
     };
-    frmMain_->onDialMenuEnabled = [this](bool) { UpdateDialSubmenu(); };
-    frmMain_->SetJumpEnabled([this] { return frmOptions_->Checked(TCtl::ChkJump); });
-    frmMain_->onDoubleClick = [this] {
-        frmOptions_->SetChecked(TCtl::ChkAusblenden, !frmOptions_->Checked(TCtl::ChkAusblenden));
-    };
-    frmMain_->onStartStopClicked = [this] { counter_->BtnStartStopClick(false); };
-    frmMain_->onCloseQuery = [this] { return FormCloseQuery(); };
-
-    titleBar_ = std::make_unique<TTitleBarDisplay>(*windowTitles_, [](TWindowId id) {
-        for (QWindow* w : QGuiApplication::topLevelWindows())
-            if (w->winId() == id)
-                return true;
-        return false;
-    });
-    WireMenu();
-
-    // Step 4: the command line.
     config_ = std::make_unique<TConfigStore>(*controls_, *counter_, *log_, *boxes_, clock_, paths_);
     // The profiles' sections and the cost limit's, read and written with the others.
     config_->SetProfileHooks(
@@ -254,36 +287,7 @@ bool TKostolux::StartUp() {
             return connectionsPage_->SaveProfiles(ini) &&
                    WriteCostLimitOptions(ini, costLimitPage_->Options());
         });
-    config_->ParseCommandLine(arguments_);
-    // Step 5: the dial-up entry list. Without a dial-up service the monitoring option is
-    // switched off and disabled, and the program is a manual counter.
-    const TConnectionMenu entries = dialUpControl_->Dialer().BuildConnectionMenu();
-    if (!entries.listed) {
-        frmOptions_->SetDialUpAvailable(false);
-    } else {
-        entryList_->SetEntries(entries.entries);
-        connectionsPage_->EntriesChanged();
-        if (!entries.entries.empty())
-            BuildDialMenu(entries.entries);
-    }
-    // Step 6 and 7: today, then the full load.
-    const TDate today = DecodeDate(clock_.Now());
-    counter_->SetProgramStartDate(today);
-    if (!config_->Load(true))
-        return false;
-    // Step 8: the billing period.
-    counter_->RollOverBillingPeriod(config_->CityPlusDate(), today,
-                                    frmOptions_->Text(TCtl::EdtCPTag));
-    // Step 9: the log file.
-    log_->OpenLogFile();
-    LoadRuleSetMenu();
 
-    frmMain_->show();
-    // Step 10.
-    if (frmOptions_->Checked(TCtl::ChkMinimiert))
-        HideToTray(false);
-    // Step 12: the info page's links carry the hand cursor themselves.
-    // Step 13: the start message switches the tick on.
     timer1_ = new QTimer(this);
     timer1_->setObjectName("Timer1");
     timer1_->setInterval(TickIntervalMs);
@@ -295,16 +299,74 @@ bool TKostolux::StartUp() {
     // still as long.
     connect(
         timer1_, &QTimer::timeout, this, [this] { Tick(); }, Qt::QueuedConnection);
+}
+
+void TKostolux::WireDisplay() {
+    TOptionsHooks hooks;
+    hooks.resetCityPlus = [this] { counter_->SetCityPlusUsed(0); };
+    hooks.resetTOnline = [this] { counter_->SetTOnlineUsed(0); };
+    hooks.startStopHiddenChanged = [this](bool hidden) { frmMain_->ChkAusblendenClick(hidden); };
+    hooks.monitoringChanged = [this](bool) { UpdateDialSubmenu(); };
+    frmOptions_->SetHooks(std::move(hooks));
+
+    frmMain_->onDialMenuEnabled = [this](bool) { UpdateDialSubmenu(); };
+    frmMain_->SetJumpEnabled([this] { return frmOptions_->Checked(TCtl::ChkJump); });
+    frmMain_->onDoubleClick = [this] {
+        frmOptions_->SetChecked(TCtl::ChkAusblenden, !frmOptions_->Checked(TCtl::ChkAusblenden));
+    };
+    frmMain_->onStartStopClicked = [this] { counter_->BtnStartStopClick(false); };
+    frmMain_->onCloseQuery = [this] { return FormCloseQuery(); };
+}
+
+void TKostolux::ReadCommandLine() {
+    config_->ParseCommandLine(arguments_);
+}
+
+// Without a dial-up service the monitoring option is switched off and disabled, and the
+// program is a manual counter.
+void TKostolux::ListDialUpEntries() {
+    const TConnectionMenu entries = dialUpControl_->Dialer().BuildConnectionMenu();
+    if (!entries.listed) {
+        frmOptions_->SetDialUpAvailable(false);
+        return;
+    }
+    entryList_->SetEntries(entries.entries);
+    connectionsPage_->EntriesChanged();
+    if (!entries.entries.empty()) {
+        menus_->BuildDialMenu(entries.entries);
+        frmOptions_->SetConnectionsPageEnabled(true);
+    }
+}
+
+// Today first: the load and the billing period compare with it.
+bool TKostolux::LoadSettings() {
+    const TDate today = DecodeDate(clock_.Now());
+    counter_->SetProgramStartDate(today);
+    if (!config_->Load(true))
+        return false;
+    counter_->RollOverBillingPeriod(config_->CityPlusDate(), today,
+                                    frmOptions_->Text(TCtl::EdtCPTag));
+    return true;
+}
+
+void TKostolux::OpenLog() {
+    log_->OpenLogFile();
+}
+
+void TKostolux::ShowDisplay() {
+    frmMain_->show();
+    if (frmOptions_->Checked(TCtl::ChkMinimiert))
+        HideToTray(false);
+}
+
+void TKostolux::StartTick() {
     timer1_->start();
     started_ = true;
-    // A termination signal while a start-up box was open.
-    if (endRequested_) {
-        Shutdown();
-        return true;
-    }
+}
+
+void TKostolux::DialAtStart() {
     UpdateDialSubmenu();
     dialUpControl_->Dialer().StartUpDial(config_->StartEntryName());
-    return true;
 }
 
 void TKostolux::Tick() {
@@ -443,8 +505,7 @@ void TKostolux::Shutdown() {
     if (shutDown_ || !started_)
         return;
     shutDown_ = true;
-    if (timer1_)
-        timer1_->stop();
+    timer1_->stop();
     // The count's line first: a box about the settings must not hold it back.
     counter_->EndAtExit();
     config_->Save();
@@ -556,88 +617,9 @@ void TKostolux::RestoreTitleBar() { titleBar_->RestoreTitleBar(); }
 
 void TKostolux::CloseMainWindow() { frmMain_->close(); }
 
-void TKostolux::SetLogFileItems(const std::vector<std::string>& sortedBaseNames,
-                                int checkedIndex) {
-    QMenu* sub = frmMain_->PopupMenu().MnuLogDateien();
-    if (logFileGroup_)
-        logFileGroup_->deleteLater();
-    for (QAction* a : sub->actions())
-        if (a != frmMain_->PopupMenu().MnuBilanzo() && a != frmMain_->PopupMenu().MnuNewLog())
-            sub->removeAction(a), a->deleteLater();
-    logFileGroup_ = new QActionGroup(sub);
-    for (std::size_t i = 0; i < sortedBaseNames.size(); ++i) {
-        const std::string base = sortedBaseNames[i];
-        QAction* a = sub->addAction(QString::fromStdString(base));
-        a->setCheckable(true);
-        a->setChecked(static_cast<int>(i) == checkedIndex);
-        logFileGroup_->addAction(a);
-        connect(a, &QAction::triggered, this, [this, base] { log_->LogFileItemClick(base); });
-    }
-}
-
-void TKostolux::BuildDialMenu(const std::vector<std::string>& entries) {
-    TPopupMenu& menu = frmMain_->PopupMenu();
-    dialMenu_ = new QMenu("Verbinden", menu.Menu());
-    dialMenu_->menuAction()->setObjectName("DialMenuItem");
-    for (const std::string& entry : entries) {
-        QString caption = QString::fromStdString(entry);
-        caption.replace('&', "&&");
-        QAction* item = dialMenu_->addAction(caption);
-        connect(item, &QAction::triggered, this,
-                [this, entry] { dialUpControl_->Dialer().DialConnection(entry); });
-    }
-    hangUpItem_ = new QAction("Verbindung beenden", menu.Menu());
-    hangUpItem_->setObjectName("HangUpMenuItem");
-    connect(hangUpItem_, &QAction::triggered, this, [this] { dialUpControl_->HangUp(); });
-    menu.Menu()->insertMenu(menu.TopAction(), dialMenu_);
-    frmOptions_->SetConnectionsPageEnabled(true);
-}
-
 void TKostolux::UpdateDialSubmenu() {
-    if (!dialUpControl_ || !counter_)
-        return;
     dialUpControl_->Dialer().UpdateDialSubmenuEnabled(
         frmOptions_->Checked(TCtl::ChkAutomatik), counter_->Counting() && counter_->ManualCount());
-}
-
-void TKostolux::SetHangUpItemShown(bool shown) {
-    if (!dialMenu_)
-        return;
-    QMenu* menu = frmMain_->PopupMenu().Menu();
-    QAction* top = frmMain_->PopupMenu().TopAction();
-    if (shown) {
-        menu->removeAction(dialMenu_->menuAction());
-        menu->insertAction(top, hangUpItem_);
-    } else {
-        menu->removeAction(hangUpItem_);
-        menu->insertMenu(top, dialMenu_);
-    }
-}
-
-void TKostolux::SetDialSubmenuEnabled(bool enabled) {
-    if (dialMenu_)
-        dialMenu_->menuAction()->setEnabled(enabled);
-}
-
-void TKostolux::SetAutoHangVisible(bool visible) {
-    frmMain_->PopupMenu().MnuAutoHang()->setVisible(visible);
-}
-
-void TKostolux::SetAutoHangChecked(bool checked) {
-    frmMain_->PopupMenu().MnuAutoHang()->setChecked(checked);
-}
-
-void TKostolux::SetAutoHangCaption(const std::string& caption) {
-    frmMain_->PopupMenu().MnuAutoHang()->setText(QString::fromStdString(caption));
-}
-
-void TKostolux::Start() { tmrHangUp_->start(); }
-
-void TKostolux::Stop() { tmrHangUp_->stop(); }
-
-void TKostolux::SetProfileLogChoices(const std::vector<std::string>& choices) {
-    if (connectionsPage_)
-        connectionsPage_->SetLogFileChoices(choices);
 }
 
 void TKostolux::LoadRuleSetMenu() {

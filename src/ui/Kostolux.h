@@ -26,9 +26,6 @@
 #include <string>
 #include <vector>
 
-class QAction;
-class QActionGroup;
-class QMenu;
 class QDialog;
 class QTimer;
 
@@ -54,6 +51,8 @@ class TMinutesInputBox;
 class TProgramMessages;
 class TCostLimitPage;
 class TCostLimitGuard;
+class TMenuController;
+class THangUpTimer;
 
 // The desktop services the program uses; tests hand in fakes.
 struct TDesktopServices final {
@@ -73,11 +72,7 @@ TDesktopServices DesktopServices();
 
 // Owns the display window and everything that lives as long: settings, counter, log,
 // tray icon, the tick. Start-up and shutdown run in the fixed order of the program.
-class TKostolux final : public QObject,
-                        public IMainWindow,
-                        public ILogFileMenu,
-                        public IDialMenu,
-                        public IHangUpTimer {
+class TKostolux final : public QObject, public IMainWindow {
     Q_OBJECT
 public:
     TKostolux(TProgramPaths paths, std::vector<std::string> arguments,
@@ -116,29 +111,30 @@ public:
     void RestoreTitleBar() override;
     void CloseMainWindow() override;
 
-    // IDialMenu
-    void SetHangUpItemShown(bool shown) override;
-    void SetDialSubmenuEnabled(bool enabled) override;
-    void SetAutoHangVisible(bool visible) override;
-    void SetAutoHangChecked(bool checked) override;
-    void SetAutoHangCaption(const std::string& caption) override;
-    // IHangUpTimer
-    void Start() override;
-    void Stop() override;
-
     TDialUpControl& DialUpControl() const { return *dialUpControl_; }
     TEntryList& EntryList() const { return *entryList_; }
 
-    // ILogFileMenu
-    void SetLogFileItems(const std::vector<std::string>& sortedBaseNames,
-                         int checkedIndex) override;
-    void SetProfileLogChoices(const std::vector<std::string>& choices) override;
-
 private:
+    // The start-up, in this order.
+    void CreateDisplay();
+    void CreateDialogs();
+    void CreateEntryList();
+    void CreateLog();
+    void CreateDialUpControl();
+    void CreateCounter();
+    void WireDisplay();
+    void WireMenu();
+    void ReadCommandLine();
+    void ListDialUpEntries();
+    bool LoadSettings();
+    void OpenLog();
+    void LoadRuleSetMenu();
+    void ShowDisplay();
+    void StartTick();
+    void DialAtStart();
+
     void Tick();
     static void CloseModalWindows();
-    void WireMenu();
-    void BuildDialMenu(const std::vector<std::string>& entries);
     void UpdateDialSubmenu();
     void HideToTray(bool askedByUser);
     std::string HelpDocumentPath(const std::string& fileName) const;
@@ -161,6 +157,10 @@ private:
     TFrmTarif* frmTarif_ = nullptr;
     std::unique_ptr<TMainControls> controls_;
     std::unique_ptr<TControlCounterSettings> settings_;
+    // The menus and the hang-up timer outlive the log and the dial-up control that use them.
+    TConnectionsPage* connectionsPage_ = nullptr;
+    std::unique_ptr<TMenuController> menus_;
+    std::unique_ptr<THangUpTimer> hangUpTimer_;
     std::unique_ptr<TNameHistoryPrompt> namePrompt_;
     std::unique_ptr<TConnectionLog> log_;
     std::unique_ptr<IDialUp> dialUp_;
@@ -176,9 +176,7 @@ private:
     std::unique_ptr<TDialUpControl> dialUpControl_;
     std::unique_ptr<IDialUpActions> monitorActions_;
     std::unique_ptr<TConnectionMonitor> monitor_;
-    TConnectionsPage* connectionsPage_ = nullptr;
     // The rule set of the zone menu, kept in an INI section of its own at once.
-    void LoadRuleSetMenu();
     static constexpr const char* RuleSetSection = "Regelsätze";
     static constexpr const char* RuleSetChosenKey = "Kontextmenü";
     std::unique_ptr<TRuleSetChoice> ruleSetChoice_;
@@ -190,10 +188,6 @@ private:
     std::string costLimitStatus_; // "Limit: ..." for the tray tooltip
     TTrayIcon* trayIcon_ = nullptr;
     QTimer* timer1_ = nullptr;
-    QTimer* tmrHangUp_ = nullptr;
-    QMenu* dialMenu_ = nullptr;     // "Verbinden"
-    QAction* hangUpItem_ = nullptr; // "Verbindung beenden"
-    QActionGroup* logFileGroup_ = nullptr;
     bool windowHidden_ = false;
     bool started_ = false;
     bool shutDown_ = false;

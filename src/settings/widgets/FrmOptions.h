@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QButtonGroup;
@@ -50,6 +51,9 @@ public:
     TFrmOptions(IMessages& messages, ISound& sound, IShell& shell, TOptionsHooks hooks,
                 QWidget* parent = nullptr);
     ~TFrmOptions() override;
+    // Replaces the hooks: those that reach objects created after the dialog are handed in
+    // once these exist (the dialog's own set-up runs its handlers before).
+    void SetHooks(TOptionsHooks hooks) { hooks_ = std::move(hooks); }
 
     // The option controls (ChkImmerVorne ... ChkShowError) as settings; other TCtl values
     // read as false / "" / -1 / disabled and are ignored when set. Setting runs the
