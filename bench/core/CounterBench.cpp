@@ -40,7 +40,7 @@ BENCHMARK(BM_Kosten24Hours)
 
 class TAlwaysUp final : public IConnectionPoller {
 public:
-    bool PollConnections() override { return true; }
+    TPollResult PollConnections(const TCountState&) override { return {.connected = true}; }
 };
 
 class TNullLog final : public IConnectionLog {

@@ -283,11 +283,18 @@ void TChargeCounter::Timer1Timer() {
     if (stopDepth_ > 0)
         return;
     if (!counting_) {
-        if (!nested && ports_.settings.Monitoring() && ports_.poller.PollConnections())
+        if (!nested && ports_.settings.Monitoring() && PollLine())
             ToggleCount();
         return;
     }
     CountingTick(nested);
+}
+
+bool TChargeCounter::PollLine() {
+    const TPollResult found = ports_.poller.PollConnections(CountState());
+    if (found.dialledEntry)
+        connectionName_ = *found.dialledEntry;
+    return found.connected;
 }
 
 void TChargeCounter::CountingTick(bool nested) {
@@ -316,7 +323,7 @@ void TChargeCounter::CountingTick(bool nested) {
     ShowTooltip();
     UpdateWarningColour();
 
-    if (!manualCount_ && !nested && counting_ && !ports_.poller.PollConnections()) {
+    if (!manualCount_ && !nested && counting_ && !PollLine()) {
         if (counting_)
             ToggleCount();
         if (ports_.settings.CloseAfterEnd()) {

@@ -46,6 +46,7 @@ public:
 
     bool Counting() const { return counting_; }
     bool ManualCount() const { return manualCount_; }
+    TCountState CountState() const { return {.counting = counting_, .manualCount = manualCount_}; }
     TDateTime StartTime() const { return startTime_; }
     std::int64_t ElapsedMs() const { return elapsedMs_; }
     std::int64_t NextBoundaryMs() const { return nextBoundaryMs_; }
@@ -86,6 +87,8 @@ private:
     void StartCount();
     void StopCount();
     void CountingTick(bool nested);
+    // Polls the dial-up connections; true while one is connected and logged in.
+    bool PollLine();
     void DetermineZone();
     void GrantNextUnit();
     void BookUnit(bool first);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConnectionMonitor.h"
 
-#include <cassert>
 #include <vector>
 
 namespace kostolux {
@@ -20,9 +19,8 @@ bool IsFailure(const TConnectionStatus& status) {
 TConnectionMonitor::TConnectionMonitor(const TMonitorPorts& ports, TMonitorFlags& flags)
     : ports_(ports), flags_(flags) {}
 
-bool TConnectionMonitor::PollConnections() {
-    assert(counter_ != nullptr && "AttachCounter before the first poll");
-    bool result = false;
+TPollResult TConnectionMonitor::PollConnections(const TCountState& count) {
+    TPollResult result;
     const std::vector<TActiveConnection> connections = ports_.dialUp.ActiveConnections();
 
     std::set<TConnectionHandle> stillListed;
@@ -39,32 +37,34 @@ bool TConnectionMonitor::PollConnections() {
                 continue;
             handledFailures_.insert(connection.handle);
             ports_.actions.HandleDialFailure(status.errorCode);
-            return false;
+            return result;
         }
         handledFailures_.erase(connection.handle);
 
         if (status.connected && flags_.Dialling) {
             if (!flags_.LoggedIn)
                 Login(connection);
-            result = true;
+            result.connected = true;
             ports_.view.SetLabel(TLabel::Product, ProductCaption);
         } else {
             flags_.LoggedIn = false;
-            if (!flags_.Dialling)
+            if (!flags_.Dialling) {
                 FirstSight(connection);
+                result.dialledEntry = connection.entryName;
+            }
         }
         break;
     }
 
     if (!connections.empty())
         ConnectionListed();
-    else if (ports_.view.ProductRed() && !counter_->ManualCount())
+    else if (ports_.view.ProductRed() && !count.manualCount)
         ConnectionGone();
-    NoteServiceState();
+    NoteServiceState(count);
     return result;
 }
 
-void TConnectionMonitor::NoteServiceState() {
+void TConnectionMonitor::NoteServiceState(const TCountState& count) {
     const bool running = ports_.dialUp.ServiceRunning();
     if (running != serviceRunning_) {
         serviceRunning_ = running;
@@ -72,7 +72,7 @@ void TConnectionMonitor::NoteServiceState() {
     }
     // Once per change, when the tooltip no longer belongs to a count or a dial: the count that
     // a stopped service ends is stopped only after this poll.
-    if (serviceNoticeDue_ && !counter_->Counting() && !flags_.Dialling) {
+    if (serviceNoticeDue_ && !count.counting && !flags_.Dialling) {
         ports_.view.SetTrayTooltip(running ? DialServiceBackTooltip : DialServiceGoneTooltip);
         serviceNoticeDue_ = false;
     }
@@ -91,7 +91,6 @@ void TConnectionMonitor::Login(const TActiveConnection& connection) {
 void TConnectionMonitor::FirstSight(const TActiveConnection& connection) {
     IDisplayView& view = ports_.view;
     flags_.Dialling = true;
-    counter_->SetConnectionName(connection.entryName);
     if (!flags_.Redialling)
         ports_.actions.StartPrograms(connection.entryName, StartAtDialling);
     view.SetLabel(TLabel::Product, DiallingCaption);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ChargeCounter.h"
 #include "CounterPorts.h"
 #include "DialUp.h"
 
@@ -62,11 +61,7 @@ class TConnectionMonitor final : public IConnectionPoller {
 public:
     TConnectionMonitor(const TMonitorPorts& ports, TMonitorFlags& flags);
 
-    // The counter is created with this monitor as its poller, so it is attached afterwards;
-    // polls need it.
-    void AttachCounter(TChargeCounter& counter) { counter_ = &counter; }
-
-    bool PollConnections() override;
+    TPollResult PollConnections(const TCountState& count) override;
 
     const TMonitorFlags& Flags() const { return flags_; }
 
@@ -75,11 +70,10 @@ private:
     void Login(const TActiveConnection& connection);
     void ConnectionListed();
     void ConnectionGone();
-    void NoteServiceState();
+    void NoteServiceState(const TCountState& count);
 
     TMonitorPorts ports_;
     TMonitorFlags& flags_;
-    TChargeCounter* counter_ = nullptr;
     // Connections whose failure has been handled; forgotten once they are no longer listed
     // or report no error any more.
     std::set<TConnectionHandle> handledFailures_;

@@ -115,11 +115,24 @@ public:
     virtual void CloseMainWindow() = 0;
 };
 
+// The count as the poll needs to know it.
+struct TCountState final {
+    bool counting = false;
+    bool manualCount = false;
+};
+
+// What a poll of the dial-up connections found; the counter acts on it.
+struct TPollResult final {
+    // A listed connection is connected and logged in.
+    bool connected = false;
+    // The entry of a connection seen for the first time: the count to come bears its name.
+    std::optional<std::string> dialledEntry;
+};
+
 class IConnectionPoller {
 public:
     virtual ~IConnectionPoller() = default;
-    // True while a listed connection is connected and logged in.
-    virtual bool PollConnections() = 0;
+    virtual TPollResult PollConnections(const TCountState& count) = 0;
 };
 
 // What the log line's tail is built from: label texts and the count's facts.

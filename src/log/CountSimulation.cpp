@@ -22,7 +22,9 @@ class TTimedLine final : public IConnectionPoller {
 public:
     TTimedLine(const TManualClock& clock, std::int64_t durationMs)
         : clock_(clock), durationMs_(durationMs) {}
-    bool PollConnections() override { return clock_.MonotonicMs() < durationMs_; }
+    TPollResult PollConnections(const TCountState&) override {
+        return {.connected = clock_.MonotonicMs() < durationMs_};
+    }
 
 private:
     const TManualClock& clock_;

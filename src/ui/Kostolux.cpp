@@ -255,7 +255,6 @@ void TKostolux::CreateCounter() {
         monitorFlags_);
     counter_ = std::make_unique<TChargeCounter>(TCounterPorts{
         clock_, *settings_, *frmMain_, *this, *monitor_, *log_, *entryList_, *sound_});
-    monitor_->AttachCounter(*counter_);
     ruleSetChoice_ = std::make_unique<TRuleSetChoice>(
         [this](const std::string& entry) { return entryList_->RuleSetFileOf(entry); }, *messages_,
         paths_.folder / RuleSetFolderName);

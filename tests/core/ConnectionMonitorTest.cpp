@@ -16,7 +16,6 @@ struct TMonitorRig {
         : clock(At(1999, 11, 15, 10, 0)),
           monitor(TMonitorPorts{dialUp, view, window, settings, sound, actions}, flags),
           counter(TCounterPorts{clock, settings, view, window, monitor, log, profiles, sound}) {
-        monitor.AttachCounter(counter);
         settings.signalChoices[1] = {skSoundFile, "login.wav"};
         settings.signalChoices[4] = {skSoundFile, "ende.wav"};
     }
@@ -166,7 +165,7 @@ TEST(ConnectionMonitor, FailureIsHandedOnAndEndsThePollAtOnce) {
     TMonitorRig rig;
     const auto failed = rig.dialUp.Add("Arcor", false, 691);
     const auto other = rig.dialUp.Add("Freenet");
-    EXPECT_FALSE(rig.monitor.PollConnections());
+    EXPECT_FALSE(rig.monitor.PollConnections(rig.counter.CountState()).connected);
 
     EXPECT_EQ(rig.actions.calls, (std::vector<std::string>{"HandleDialFailure 691"}));
     EXPECT_EQ(rig.dialUp.statusQueries, (std::vector<TConnectionHandle>{failed}));
@@ -302,7 +301,7 @@ TEST(ConnectionMonitor, ManualCountIsNeverPolledAndKeepsItsState) {
     EXPECT_EQ(rig.dialUp.enumerations, 0);
 
     // Even a poll that sees nothing does not end what is not a connection.
-    EXPECT_FALSE(rig.monitor.PollConnections());
+    EXPECT_FALSE(rig.monitor.PollConnections(rig.counter.CountState()).connected);
     EXPECT_TRUE(rig.view.ProductRed());
     EXPECT_TRUE(rig.actions.calls.empty());
     EXPECT_EQ(rig.view.ManualItemCaption(), "Manuell &Stoppen");

@@ -36,11 +36,11 @@ public:
 
 class TScriptedLine final : public IConnectionPoller {
 public:
-    bool PollConnections() override {
+    TPollResult PollConnections(const TCountState&) override {
         ++polls;
         if (onPoll)
             onPoll();
-        return up;
+        return {.connected = up};
     }
     bool up = true;
     int polls = 0;
