@@ -89,11 +89,11 @@ void FuzzProgramArguments(const std::vector<std::string>& args) {
     const fs::path folder = fuzz::ProcessFolder() / "programm";
     const TProgramPaths paths = ProgramPathsIn(folder);
     const TStartupArguments parsed = ParseCommandLine(paths, args);
-    CheckInFolder(parsed.LogFileName, folder.string(), ".LOG");
-    CheckInFolder(parsed.IniFileName, folder.string(), ".INI");
-    fuzz::Touch(parsed.StartEntryName);
-    FUZZ_CHECK(parsed.LogFileFromCommandLine ||
-               parsed.LogFileName == paths.programPath.string() + ".LOG");
+    CheckInFolder(parsed.logFileName, folder.string(), ".LOG");
+    CheckInFolder(parsed.iniFileName, folder.string(), ".INI");
+    fuzz::Touch(parsed.startEntryName);
+    FUZZ_CHECK(parsed.logFileFromCommandLine ||
+               parsed.logFileName == paths.programPath.string() + ".LOG");
 }
 
 } // namespace

@@ -40,7 +40,9 @@ BENCHMARK(BM_Kosten24Hours)
 
 class TAlwaysUp final : public IConnectionPoller {
 public:
-    TPollResult PollConnections(const TCountState&) override { return {.connected = true}; }
+    TPollResult PollConnections(const TCountState&) override {
+        return {.connected = true, .dialledEntry = std::nullopt};
+    }
 };
 
 class TNullLog final : public IConnectionLog {
@@ -69,7 +71,7 @@ void BM_OneTick(benchmark::State& state) {
     counter.ToggleCount();
     for (auto _ : state) {
         clock.AdvanceMs(988);
-        counter.Timer1Timer();
+        counter.Tick();
     }
 }
 BENCHMARK(BM_OneTick);

@@ -267,7 +267,7 @@ void TChargeCounter::ShowCountDown() {
     ports_.view.SetLabel(TLabel::CountDown, FormatCountDown(left));
 }
 
-void TChargeCounter::Timer1Timer() {
+void TChargeCounter::Tick() {
     const TickDepthGuard guard(tickDepth_);
     // A tick that arrives while a modal dialog opened by an earlier tick is open keeps the
     // figures moving but never polls, so it can neither start nor stop the count that the
@@ -278,7 +278,7 @@ void TChargeCounter::Timer1Timer() {
     if (window.IsMinimised()) {
         window.RestoreFromMinimised();
         if (!window.WindowHidden())
-            window.MnuMinimierenClick();
+            window.ToggleHidden();
     }
     if (stopDepth_ > 0)
         return;

@@ -34,7 +34,7 @@ public:
     void SetRuleSetChoice(const IRuleSetChoice* choice) { ruleSetChoice_ = choice; }
 
     void ToggleCount();
-    void Timer1Timer();
+    void Tick();
     // fromMenuItem: the click came from "Manuell &Starten", whose press toggles the button.
     void BtnStartStopClick(bool fromMenuItem);
     // Program exit while counting: only the log line is completed, nothing is restored.

@@ -41,14 +41,14 @@ TPollResult TConnectionMonitor::PollConnections(const TCountState& count) {
         }
         handledFailures_.erase(connection.handle);
 
-        if (status.connected && flags_.Dialling) {
-            if (!flags_.LoggedIn)
+        if (status.connected && flags_.dialling) {
+            if (!flags_.loggedIn)
                 Login(connection);
             result.connected = true;
             ports_.view.SetLabel(TLabel::Product, ProductCaption);
         } else {
-            flags_.LoggedIn = false;
-            if (!flags_.Dialling) {
+            flags_.loggedIn = false;
+            if (!flags_.dialling) {
                 FirstSight(connection);
                 result.dialledEntry = connection.entryName;
             }
@@ -72,16 +72,16 @@ void TConnectionMonitor::NoteServiceState(const TCountState& count) {
     }
     // Once per change, when the tooltip no longer belongs to a count or a dial: the count that
     // a stopped service ends is stopped only after this poll.
-    if (serviceNoticeDue_ && !count.counting && !flags_.Dialling) {
+    if (serviceNoticeDue_ && !count.counting && !flags_.dialling) {
         ports_.view.SetTrayTooltip(running ? DialServiceBackTooltip : DialServiceGoneTooltip);
         serviceNoticeDue_ = false;
     }
 }
 
 void TConnectionMonitor::Login(const TActiveConnection& connection) {
-    flags_.LoggedIn = true;
-    flags_.HangUpSignalPending = true;
-    flags_.Redialling = false;
+    flags_.loggedIn = true;
+    flags_.hangUpSignalPending = true;
+    flags_.redialling = false;
     // The entry of the connection itself: the counter's name is cleared when a count that
     // this connection interrupted was stopped.
     ports_.actions.StartPrograms(connection.entryName, StartAfterLogin);
@@ -90,8 +90,8 @@ void TConnectionMonitor::Login(const TActiveConnection& connection) {
 
 void TConnectionMonitor::FirstSight(const TActiveConnection& connection) {
     IDisplayView& view = ports_.view;
-    flags_.Dialling = true;
-    if (!flags_.Redialling)
+    flags_.dialling = true;
+    if (!flags_.redialling)
         ports_.actions.StartPrograms(connection.entryName, StartAtDialling);
     view.SetLabel(TLabel::Product, DiallingCaption);
     view.SetTrayTooltip(DiallingCaption);
@@ -106,7 +106,7 @@ void TConnectionMonitor::ConnectionListed() {
     IDisplayView& view = ports_.view;
     // The button is still enabled only on the first poll that finds this connection.
     if (ports_.settings.AutoMaxMin() && ports_.window.WindowHidden() && view.StartStopEnabled())
-        ports_.window.MnuMinimierenClick();
+        ports_.window.ToggleHidden();
     view.SetManualItemEnabled(false);
     view.SetStartStopEnabled(false);
     view.SetStartStopHint("");
@@ -125,15 +125,15 @@ void TConnectionMonitor::ConnectionGone() {
     view.SetStartStopEnabled(true);
     view.SetStartStopHint("manuell Starten");
     if (ports_.settings.AutoMaxMin() && !ports_.window.WindowHidden())
-        ports_.window.MnuMinimierenClick();
+        ports_.window.ToggleHidden();
     ports_.actions.ShowDialMenu();
     ports_.actions.HangUp();
-    if (flags_.HangUpSignalPending) {
-        flags_.HangUpSignalPending = false;
+    if (flags_.hangUpSignalPending) {
+        flags_.hangUpSignalPending = false;
         GiveSignal(ports_.sound, ports_.settings.Signal(5));
     }
-    flags_.Dialling = false;
-    flags_.LoggedIn = false;
+    flags_.dialling = false;
+    flags_.loggedIn = false;
 }
 
 } // namespace kostolux

@@ -13,14 +13,14 @@ namespace kostolux {
 // failure and a redial.
 struct TMonitorFlags final {
     // A connection has been seen and is being established or is up.
-    bool Dialling = false;
+    bool dialling = false;
     // The connection has reached the connected state and the login actions have run.
-    bool LoggedIn = false;
+    bool loggedIn = false;
     // The signal "Nach Verbindungsende" is due when the connection goes away.
-    bool HangUpSignalPending = false;
+    bool hangUpSignalPending = false;
     // A redial after a failure is under way: hang-ups keep the started programs, and the
     // programs for the moment of dialling are not started again.
-    bool Redialling = false;
+    bool redialling = false;
 };
 
 inline constexpr int StartAtDialling = 0;

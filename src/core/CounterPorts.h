@@ -109,7 +109,8 @@ public:
     virtual bool IsMinimised() const = 0;
     virtual void RestoreFromMinimised() = 0;
     virtual bool WindowHidden() const = 0;
-    virtual void MnuMinimierenClick() = 0;
+    // Hides the display to the tray, or shows it again: what "Mi&nimieren" does.
+    virtual void ToggleHidden() = 0;
     virtual void ShowInTitleBar(const std::string& text) = 0;
     virtual void RestoreTitleBar() = 0;
     virtual void CloseMainWindow() = 0;

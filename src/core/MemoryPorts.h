@@ -133,7 +133,7 @@ public:
     bool IsMinimised() const override { return false; }
     void RestoreFromMinimised() override {}
     bool WindowHidden() const override { return false; }
-    void MnuMinimierenClick() override {}
+    void ToggleHidden() override {}
     void ShowInTitleBar(const std::string&) override {}
     void RestoreTitleBar() override {}
     void CloseMainWindow() override {}

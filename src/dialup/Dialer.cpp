@@ -45,7 +45,7 @@ void TDialer::HangUp() {
     const auto connections = dialUp_.ActiveConnections();
     if (!connections.empty())
         dialUp_.HangUp(connections.front().handle);
-    if (!flags_.Redialling)
+    if (!flags_.redialling)
         launcher_.CloseStartedPrograms();
 }
 

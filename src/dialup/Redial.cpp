@@ -20,21 +20,21 @@ bool TRedialCountdown::Tick() {
 void TRedial::HandleDialFailure(int errorCode) {
     if (!settings_.Redial()) {
         dialer_.HangUp();
-        flags_.Dialling = false;
+        flags_.dialling = false;
         if (settings_.ShowErrors())
             messages_.Error(dialer_.RasErrorText(errorCode));
         return;
     }
-    flags_.Redialling = true;
+    flags_.redialling = true;
     dialer_.HangUp();
-    flags_.Dialling = false;
+    flags_.dialling = false;
     const bool redial = prompt_.AskRedial(dialer_.RasErrorText(errorCode),
                                           RedialSeconds(settings_.RedialIntervalText()));
     // A redial whose password prompt is cancelled ends the series like the dialog's
     // cancel: otherwise the programs of the first attempt would stay kept for good.
     if (redial && dialer_.DialConnection(std::nullopt, /*askedByUser=*/false))
         return;
-    flags_.Redialling = false;
+    flags_.redialling = false;
     dialer_.HangUp();
 }
 

@@ -23,7 +23,7 @@ public:
     TTimedLine(const TManualClock& clock, std::int64_t durationMs)
         : clock_(clock), durationMs_(durationMs) {}
     TPollResult PollConnections(const TCountState&) override {
-        return {.connected = clock_.MonotonicMs() < durationMs_};
+        return {.connected = clock_.MonotonicMs() < durationMs_, .dialledEntry = std::nullopt};
     }
 
 private:
@@ -142,7 +142,7 @@ TCostResult SimulateCount(const TCostRequest& request, TTickMode mode) {
             mode == TTickMode::Every ? tick + 1 : NextEventTick(counter, tick, request.durationMs);
         clock.AdvanceMs((next - tick) * TickMs);
         tick = next;
-        counter.Timer1Timer();
+        counter.Tick();
     }
     TCostResult result{log.Line(), counter.CityPlusUsed(), counter.TOnlineUsed()};
     result.units = ParseWholeNumber(log.Tail().einheiten).value_or(0);

@@ -55,8 +55,8 @@ TStartupArguments ParseCommandLine(const TProgramPaths& paths,
                                    const std::vector<std::string>& args) {
     const std::string programPath = paths.programPath.string();
     TStartupArguments result;
-    result.LogFileName = programPath + ".LOG";
-    result.IniFileName = programPath + ".INI";
+    result.logFileName = programPath + ".LOG";
+    result.iniFileName = programPath + ".INI";
 
     for (const std::string& arg : args) {
         const std::string option = Option(arg);
@@ -64,14 +64,14 @@ TStartupArguments ParseCommandLine(const TProgramPaths& paths,
         if (option == "/L:") {
             if (ClimbsOut(value))
                 continue;
-            result.LogFileName = InProgramFolder(paths, value, ".LOG");
-            result.LogFileFromCommandLine = true;
+            result.logFileName = InProgramFolder(paths, value, ".LOG");
+            result.logFileFromCommandLine = true;
         } else if (option == "/I:") {
             if (ClimbsOut(value))
                 continue;
-            result.IniFileName = InProgramFolder(paths, value, ".INI");
+            result.iniFileName = InProgramFolder(paths, value, ".INI");
         } else if (option == "/V:") {
-            result.StartEntryName = std::string(value);
+            result.startEntryName = std::string(value);
         }
     }
     return result;

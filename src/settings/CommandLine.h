@@ -11,10 +11,10 @@ namespace kostolux {
 
 // Paths are UTF-8.
 struct TStartupArguments final {
-    std::string LogFileName;
-    std::string IniFileName;
-    std::string StartEntryName;
-    bool LogFileFromCommandLine = false;
+    std::string logFileName;
+    std::string iniFileName;
+    std::string startEntryName;
+    bool logFileFromCommandLine = false;
 };
 
 // The file name with its extension replaced by `extension` (".LOG"), or with it added when

@@ -139,7 +139,7 @@ TConfigStore::TConfigStore(IControlStore& controls, TChargeCounter& counter, ICo
 
 void TConfigStore::ParseCommandLine(const std::vector<std::string>& args) {
     arguments_ = kostolux::ParseCommandLine(paths_, args);
-    log_.SetLogFileName(arguments_.LogFileName);
+    log_.SetLogFileName(arguments_.logFileName);
 }
 
 void TConfigStore::SetProfileHooks(std::function<void(TIniFile&)> load,
@@ -150,7 +150,7 @@ void TConfigStore::SetProfileHooks(std::function<void(TIniFile&)> load,
 
 bool TConfigStore::Load(bool full) {
     // One read of the file for all keys: a large file costs its size once, not per key.
-    TIniFile ini(arguments_.IniFileName, TIniFile::TAccess::Once);
+    TIniFile ini(arguments_.iniFileName, TIniFile::TAccess::Once);
     if (full)
         LoadStartUpOnly(ini);
     if (!LoadDialog(ini))
@@ -187,7 +187,7 @@ void TConfigStore::LoadStartUpOnly(const TIniFile& ini) {
                                                  : kind >= DisplayKindCount ? DisplayKindCount - 1
                                                                             : kind);
 
-    if (!arguments_.LogFileFromCommandLine) {
+    if (!arguments_.logFileFromCommandLine) {
         const std::string fallback = paths_.programPath.string() + ".LOG";
         const std::string logFile = ReadText(ini, SecConfig, "LogFile", fallback);
         // "LogFile=" left empty by hand would switch logging off for good.
@@ -270,7 +270,7 @@ bool TConfigStore::LoadDialog(TIniFile& ini) {
 bool TConfigStore::Save() {
     // Every key into the file's copy, then one write. A file that cannot be written stays as
     // it was, as it would from its first key on when written key by key.
-    TIniFile ini(arguments_.IniFileName, TIniFile::TAccess::Once);
+    TIniFile ini(arguments_.iniFileName, TIniFile::TAccess::Once);
     TKeyWriter w(ini);
     const IControlStore& c = controls_;
 

@@ -46,11 +46,11 @@ public:
     void SetProfileHooks(std::function<void(TIniFile&)> load, std::function<bool(TIniFile&)> save);
 
     const TProgramPaths& Paths() const { return paths_; }
-    const std::string& IniFileName() const { return arguments_.IniFileName; }
+    const std::string& IniFileName() const { return arguments_.iniFileName; }
     // The name history stays in the program's own INI file whatever "/I:" says.
     std::string HistoryIniFileName() const { return paths_.programPath.string() + ".INI"; }
-    const std::string& StartEntryName() const { return arguments_.StartEntryName; }
-    bool LogFileFromCommandLine() const { return arguments_.LogFileFromCommandLine; }
+    const std::string& StartEntryName() const { return arguments_.startEntryName; }
+    bool LogFileFromCommandLine() const { return arguments_.logFileFromCommandLine; }
     // The whole number of EdtCPEinheiten as of the last load or save.
     int CityPlusAllowance() const { return cityPlusAllowance_; }
     // "Datum" of the full load: the start date of the previous run; the zero date until a

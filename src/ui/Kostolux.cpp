@@ -297,7 +297,7 @@ void TKostolux::CreateCounter() {
     // still inside the event loop of a dialog the tick opened, and the display would stand
     // still as long.
     connect(
-        timer1_, &QTimer::timeout, this, [this] { Tick(); }, Qt::QueuedConnection);
+        timer1_, &QTimer::timeout, this, [this] { Timer1Timer(); }, Qt::QueuedConnection);
 }
 
 void TKostolux::WireDisplay() {
@@ -368,9 +368,9 @@ void TKostolux::DialAtStart() {
     dialUpControl_->Dialer().StartUpDial(config_->StartEntryName());
 }
 
-void TKostolux::Tick() {
+void TKostolux::Timer1Timer() {
     ++tickDepth_;
-    counter_->Timer1Timer();
+    counter_->Tick();
     CostLimitTick();
     --tickDepth_;
 }
@@ -515,7 +515,9 @@ bool TKostolux::IsMinimised() const { return frmMain_->isMinimized(); }
 
 void TKostolux::RestoreFromMinimised() { frmMain_->showNormal(); }
 
-void TKostolux::MnuMinimierenClick() { HideToTray(true); }
+void TKostolux::MnuMinimierenClick() { ToggleHidden(); }
+
+void TKostolux::ToggleHidden() { HideToTray(true); }
 
 void TKostolux::HideToTray(bool askedByUser) {
     QAction* item = frmMain_->PopupMenu().MnuMinimieren();

@@ -94,7 +94,7 @@ public:
     TTrayIcon& TrayIcon() const { return *trayIcon_; }
 
     // Menu handlers of the display window.
-    void MnuMinimierenClick() override;
+    void MnuMinimierenClick();
     void MnuKonfigurierenClick();
     void MnuTarifbersichtClick();
     void MnuBilanzoClick();
@@ -107,6 +107,7 @@ public:
     bool IsMinimised() const override;
     void RestoreFromMinimised() override;
     bool WindowHidden() const override { return windowHidden_; }
+    void ToggleHidden() override;
     void ShowInTitleBar(const std::string& text) override;
     void RestoreTitleBar() override;
     void CloseMainWindow() override;
@@ -133,7 +134,8 @@ private:
     void StartTick();
     void DialAtStart();
 
-    void Tick();
+    // The slot of Timer1.
+    void Timer1Timer();
     static void CloseModalWindows();
     void UpdateDialSubmenu();
     void HideToTray(bool askedByUser);

@@ -393,7 +393,7 @@ TEST(ChargeCounter, HeldUpTicksGrantOneMissingUnitPerTick) {
     TCounterRig rig; // 90-second units
     rig.StartManual();
     rig.clock.AdvanceMs(300000); // the system was busy for five minutes
-    rig.counter.Timer1Timer();
+    rig.counter.Tick();
     EXPECT_EQ(rig.counter.PaidUnits(), 2);
     rig.Tick();
     EXPECT_EQ(rig.counter.PaidUnits(), 3);

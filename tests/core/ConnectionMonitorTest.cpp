@@ -22,7 +22,7 @@ struct TMonitorRig {
     void Tick(int count = 1) {
         for (int i = 0; i < count; ++i) {
             clock.AdvanceMs(988);
-            counter.Timer1Timer();
+            counter.Tick();
         }
     }
     template <class TDone> void TickUntil(TDone done) {
@@ -72,8 +72,8 @@ TEST(ConnectionMonitor, FirstSightShowsDiallingResetsFiguresAndStartsDiallingPro
     EXPECT_FALSE(rig.view.StartStopEnabled());
     EXPECT_FALSE(rig.view.ManualItemEnabled());
     EXPECT_EQ(rig.view.StartStopHint(), "");
-    EXPECT_TRUE(rig.flags.Dialling);
-    EXPECT_FALSE(rig.flags.LoggedIn);
+    EXPECT_TRUE(rig.flags.dialling);
+    EXPECT_FALSE(rig.flags.loggedIn);
     EXPECT_FALSE(rig.counter.Counting());
     EXPECT_EQ(rig.actions.calls,
               (std::vector<std::string>{"StartPrograms T-Online 0", "ShowHangUpMenu"}));
@@ -95,8 +95,8 @@ TEST(ConnectionMonitor, LoginActionsRunOnceAndTheCountStarts) {
 
     EXPECT_TRUE(rig.counter.Counting());
     EXPECT_FALSE(rig.counter.ManualCount());
-    EXPECT_TRUE(rig.flags.LoggedIn);
-    EXPECT_TRUE(rig.flags.HangUpSignalPending);
+    EXPECT_TRUE(rig.flags.loggedIn);
+    EXPECT_TRUE(rig.flags.hangUpSignalPending);
     EXPECT_EQ(rig.view.Label(TLabel::Product), "Kostolux Pro");
     EXPECT_EQ(rig.actions.Count("StartPrograms Arcor 1"), 1);
     EXPECT_EQ(rig.Played("login.wav"), 1);
@@ -110,7 +110,7 @@ TEST(ConnectionMonitor, LoginActionsRunOnceAndTheCountStarts) {
 
 TEST(ConnectionMonitor, LoginClearsARedialUnderWay) {
     TMonitorRig rig;
-    rig.flags.Redialling = true;
+    rig.flags.redialling = true;
     const auto handle = rig.dialUp.Add("Arcor");
     rig.Tick();
     // A redial does not start the programs of the moment of dialling again.
@@ -118,7 +118,7 @@ TEST(ConnectionMonitor, LoginClearsARedialUnderWay) {
     EXPECT_EQ(rig.view.Label(TLabel::Product), "Verbinde...");
     rig.dialUp.SetStatus(handle, true);
     rig.Tick();
-    EXPECT_FALSE(rig.flags.Redialling);
+    EXPECT_FALSE(rig.flags.redialling);
     EXPECT_EQ(rig.actions.Count("StartPrograms Arcor 1"), 1);
 }
 
@@ -148,8 +148,8 @@ TEST(ConnectionMonitor, LosingTheConnectedStateStopsTheCountWithoutFirstSightAct
     rig.dialUp.SetStatus(handle, false, DialErrorPending);
     rig.Tick();
     EXPECT_FALSE(rig.counter.Counting());
-    EXPECT_FALSE(rig.flags.LoggedIn);
-    EXPECT_TRUE(rig.flags.Dialling);
+    EXPECT_FALSE(rig.flags.loggedIn);
+    EXPECT_TRUE(rig.flags.dialling);
     EXPECT_EQ(rig.view.Label(TLabel::Product), "Kostolux Pro");
     EXPECT_EQ(rig.view.Label(TLabel::Betrag), betrag);
     EXPECT_EQ(rig.actions.Count("StartPrograms Arcor 0"), 1);
@@ -180,7 +180,7 @@ TEST(ConnectionMonitor, FailureStillListedAfterItsHangUpIsHandledOnce) {
     const auto failed = rig.dialUp.Add("Arcor");
     rig.Tick();
     rig.dialUp.SetStatus(failed, false, 691);
-    rig.actions.onFailure = [&](int) { rig.flags.Dialling = false; };
+    rig.actions.onFailure = [&](int) { rig.flags.dialling = false; };
     rig.Tick();
     ASSERT_EQ(rig.actions.Count("HandleDialFailure 691"), 1);
 
@@ -188,12 +188,12 @@ TEST(ConnectionMonitor, FailureStillListedAfterItsHangUpIsHandledOnce) {
     EXPECT_EQ(rig.actions.Count("HandleDialFailure 691"), 1);
     // Still listed: the display stays in the connection state, nothing else is followed.
     EXPECT_TRUE(rig.view.ProductRed());
-    EXPECT_FALSE(rig.flags.Dialling);
+    EXPECT_FALSE(rig.flags.dialling);
 
     // A new attempt listed after the dead one is followed.
     const auto next = rig.dialUp.Add("Arcor");
     rig.Tick();
-    EXPECT_TRUE(rig.flags.Dialling);
+    EXPECT_TRUE(rig.flags.dialling);
     EXPECT_EQ(rig.actions.Count("StartPrograms Arcor 0"), 2);
 
     // Its own failure is a new one.
@@ -239,8 +239,8 @@ TEST(ConnectionMonitor, EndOfConnectionResetsOnceAndKeepsTheFigures) {
     EXPECT_EQ(rig.view.ManualItemCaption(), "Manuell &Starten");
     EXPECT_EQ(rig.actions.calls, (std::vector<std::string>{"ShowDialMenu", "HangUp"}));
     EXPECT_EQ(rig.Played("ende.wav"), 1);
-    EXPECT_FALSE(rig.flags.Dialling);
-    EXPECT_FALSE(rig.flags.HangUpSignalPending);
+    EXPECT_FALSE(rig.flags.dialling);
+    EXPECT_FALSE(rig.flags.hangUpSignalPending);
     // The count's line is complete.
     EXPECT_NE(rig.log.text[rig.log.fileName].find("Arcor"), std::string::npos);
 

@@ -37,7 +37,7 @@ struct TFlowRig {
     void Tick(int count = 1) {
         for (int i = 0; i < count; ++i) {
             clock.AdvanceMs(988);
-            counter.Timer1Timer();
+            counter.Tick();
         }
     }
     std::vector<std::shared_ptr<TFakeProcessState>> A() const { return processes.Of("/opt/a"); }
@@ -101,7 +101,7 @@ TEST(ConnectionFlow, FailureBeforeTheLoginStartsNoLoginProgramAndClosesA) {
     EXPECT_TRUE(rig.A()[0]->terminated);
     EXPECT_TRUE(rig.B().empty());
     EXPECT_EQ(rig.messages.errors, (std::vector<std::string>{"Zugriff verweigert."}));
-    EXPECT_FALSE(rig.flags.Dialling);
+    EXPECT_FALSE(rig.flags.dialling);
 
     // The dead connection lingers: no second error box.
     rig.Tick(3);
@@ -128,11 +128,11 @@ TEST(ConnectionFlow, RedialKeepsAAndDoesNotStartItAgain) {
     rig.Tick();
     EXPECT_EQ(rig.A().size(), 1u);
     EXPECT_FALSE(rig.A()[0]->terminated);
-    EXPECT_TRUE(rig.flags.Redialling);
+    EXPECT_TRUE(rig.flags.redialling);
 
     rig.dialUp.SetStatus(rig.current, true);
     rig.Tick();
-    EXPECT_FALSE(rig.flags.Redialling);
+    EXPECT_FALSE(rig.flags.redialling);
     EXPECT_TRUE(rig.counter.Counting());
     EXPECT_EQ(rig.B().size(), 1u);
 
@@ -152,7 +152,7 @@ TEST(ConnectionFlow, CancelledRedialHangsUpAgainAndClosesA) {
     rig.Tick();
     EXPECT_EQ(rig.dialUp.hangUps, (std::vector<TConnectionHandle>{rig.current, rig.current}));
     EXPECT_TRUE(rig.A()[0]->terminated);
-    EXPECT_FALSE(rig.flags.Redialling);
+    EXPECT_FALSE(rig.flags.redialling);
     EXPECT_EQ(rig.dialUp.dials.size(), 1u);
 }
 

@@ -173,7 +173,7 @@ TEST(HangUp, KeepsTheProgramsWhileRedialling) {
     rig.profiles.entries[0].programs = {{"/opt/a", "0", "0", "1", ""}};
     rig.launcher.StartPrograms("Arcor", StartAtDialling);
     rig.dialUp.Add("Arcor");
-    rig.flags.Redialling = true;
+    rig.flags.redialling = true;
     rig.dialer.HangUp();
     EXPECT_EQ(rig.dialUp.hangUps.size(), 1u);
     EXPECT_FALSE(rig.processes.Of("/opt/a").at(0)->terminated);

@@ -45,7 +45,7 @@ struct TRedialRig {
         dialer.BuildConnectionMenu();
         failed = dialUp.Add("Arcor", false, 691);
         launcher.StartPrograms("Arcor", StartAtDialling);
-        flags.Dialling = true;
+        flags.dialling = true;
     }
     bool AStillRunning() const { return !processes.Of("/opt/a").at(0)->terminated; }
 
@@ -80,7 +80,7 @@ TEST(HandleDialFailure, WithoutRedialHangsUpClosesAndShowsTheErrorText) {
     } messages;
     messages.onError = [&] {
         hungUpBeforeBox = rig.dialUp.hangUps.size() == 1;
-        diallingClearedBeforeBox = !rig.flags.Dialling;
+        diallingClearedBeforeBox = !rig.flags.dialling;
     };
     TRedial redial{rig.settings, rig.dialer, rig.flags, rig.prompt, messages};
     redial.HandleDialFailure(691);
@@ -99,7 +99,7 @@ TEST(HandleDialFailure, WithoutRedialAndWithoutErrorMessagesOnlyHangsUp) {
     rig.settings.showErrors = false;
     rig.redial.HandleDialFailure(691);
     EXPECT_EQ(rig.dialUp.hangUps.size(), 1u);
-    EXPECT_FALSE(rig.flags.Dialling);
+    EXPECT_FALSE(rig.flags.dialling);
     EXPECT_TRUE(rig.messages.errors.empty());
     EXPECT_TRUE(rig.prompt.texts.empty());
 }
@@ -110,8 +110,8 @@ TEST(HandleDialFailure, RedialDialogOpensAfterTheHangUpWithTheProgramsKept) {
     rig.settings.interval = "0";
     rig.settings.showErrors = true; // not used with redial
     rig.prompt.onAsk = [&] {
-        EXPECT_TRUE(rig.flags.Redialling);
-        EXPECT_FALSE(rig.flags.Dialling);
+        EXPECT_TRUE(rig.flags.redialling);
+        EXPECT_FALSE(rig.flags.dialling);
         EXPECT_EQ(rig.dialUp.hangUps.size(), 1u);
         EXPECT_TRUE(rig.AStillRunning());
     };
@@ -124,7 +124,7 @@ TEST(HandleDialFailure, RedialDialogOpensAfterTheHangUpWithTheProgramsKept) {
     // Dialled again; the started program lives on into the next attempt.
     ASSERT_EQ(rig.dialUp.dials.size(), 1u);
     EXPECT_EQ(rig.dialUp.dials[0].entry, "Arcor");
-    EXPECT_TRUE(rig.flags.Redialling);
+    EXPECT_TRUE(rig.flags.redialling);
     EXPECT_TRUE(rig.AStillRunning());
     EXPECT_EQ(rig.dialUp.hangUps.size(), 1u);
 }
@@ -135,7 +135,7 @@ TEST(HandleDialFailure, CancelledRedialHangsUpAgainAndClosesThePrograms) {
     rig.prompt.answers = {false};
     rig.redial.HandleDialFailure(691);
     EXPECT_EQ(rig.prompt.secondsShown, (std::vector<int>{30}));
-    EXPECT_FALSE(rig.flags.Redialling);
+    EXPECT_FALSE(rig.flags.redialling);
     EXPECT_EQ(rig.dialUp.hangUps.size(), 2u);
     EXPECT_FALSE(rig.AStillRunning());
     EXPECT_TRUE(rig.dialUp.dials.empty());
@@ -163,7 +163,7 @@ TEST(HandleDialFailure, RedialWhosePasswordIsCancelledEndsTheSeries) {
     rig.password.answers = {std::nullopt};
     rig.redial.HandleDialFailure(691);
     EXPECT_TRUE(rig.dialUp.dials.empty());
-    EXPECT_FALSE(rig.flags.Redialling);
+    EXPECT_FALSE(rig.flags.redialling);
     EXPECT_EQ(rig.dialUp.hangUps.size(), 2u);
     EXPECT_FALSE(rig.AStillRunning());
 }

@@ -206,7 +206,7 @@ public:
     void Tick(int n = 1) {
         for (int i = 0; i < n; ++i) {
             clock_->AdvanceMs(TickMs);
-            program_->Counter().Timer1Timer();
+            program_->Counter().Tick();
         }
     }
 

@@ -22,10 +22,10 @@ class CommandLineTest : public testing::TestWithParam<TArgsCase> {};
 TEST_P(CommandLineTest, SetsTheFilesAndTheEntry) {
     const TArgsCase& c = GetParam();
     const TStartupArguments a = ParseCommandLine(ProgramPathsIn("/prog"), c.args);
-    EXPECT_EQ(a.LogFileName, "/prog/" + c.log);
-    EXPECT_EQ(a.IniFileName, "/prog/" + c.ini);
-    EXPECT_EQ(a.StartEntryName, c.entry);
-    EXPECT_EQ(a.LogFileFromCommandLine, c.logFromCommandLine);
+    EXPECT_EQ(a.logFileName, "/prog/" + c.log);
+    EXPECT_EQ(a.iniFileName, "/prog/" + c.ini);
+    EXPECT_EQ(a.startEntryName, c.entry);
+    EXPECT_EQ(a.logFileFromCommandLine, c.logFromCommandLine);
 }
 
 const std::string Log = "kostolux.LOG";

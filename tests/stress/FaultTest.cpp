@@ -79,7 +79,7 @@ public:
     void Tick(int n = 1) {
         for (int i = 0; i < n; ++i) {
             clock_->AdvanceMs(988);
-            program_->Counter().Timer1Timer();
+            program_->Counter().Tick();
         }
     }
     // Ticks until the count runs; false after a minute of ticks.

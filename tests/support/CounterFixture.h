@@ -20,7 +20,7 @@ public:
     bool IsMinimised() const override { return minimised; }
     void RestoreFromMinimised() override { minimised = false; }
     bool WindowHidden() const override { return hidden; }
-    void MnuMinimierenClick() override { hidden = !hidden; }
+    void ToggleHidden() override { hidden = !hidden; }
     void ShowInTitleBar(const std::string& text) override { titleBar = text; }
     void RestoreTitleBar() override {
         titleBar.clear();
@@ -40,7 +40,7 @@ public:
         ++polls;
         if (onPoll)
             onPoll();
-        return {.connected = up};
+        return {.connected = up, .dialledEntry = std::nullopt};
     }
     bool up = true;
     int polls = 0;
@@ -104,7 +104,7 @@ struct TCounterRig {
     void Tick(int count = 1) {
         for (int i = 0; i < count; ++i) {
             clock.AdvanceMs(988);
-            counter.Timer1Timer();
+            counter.Tick();
         }
     }
     // Ticks until the elapsed time is at least `seconds`.

@@ -77,7 +77,7 @@ protected:
     void Tick(int n = 1) {
         for (int i = 0; i < n; ++i) {
             clock_->AdvanceMs(988);
-            program_->Counter().Timer1Timer();
+            program_->Counter().Tick();
         }
     }
     std::string Text(const char* label) const {
