@@ -23,7 +23,6 @@ struct TFlowRig {
           monitor(TMonitorPorts{dialUp, view, window, settings, sound, control}, flags),
           counter(
               TCounterPorts{clock, settings, view, window, monitor, log, counterProfiles, sound}) {
-        monitor.AttachCounter(counter);
         dialUp.entries = std::vector<std::string>{"Arcor", "T-Online"};
         profiles.entries = {{"Arcor",
                              "arcor",
