@@ -104,7 +104,7 @@ void BM_OneTickWithCostLimit(benchmark::State& state) {
     limit.Update(today, std::nullopt); // the sum when the count begins
     for (auto _ : state) {
         clock.AdvanceMs(988);
-        counter.Timer1Timer();
+        counter.Tick();
         const auto events = limit.Update(
             today, TRunningCount{today, counter.PaidUnits(), counter.UnitAmountMilli() * 100});
         benchmark::DoNotOptimize(events);
