@@ -3,9 +3,9 @@
 // kostolux-rechner's commands (for "summe" the log file argument names a file that holds
 // that argument's own text) and the program's "/L:", "/I:" and "/V:".
 #include "Calculator.h"
-#include "CommandLine.h"
 #include "FuzzSupport.h"
-#include "ProgramFolder.h"
+#include "settings/CommandLine.h"
+#include "settings/ProgramFolder.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's INI file as found on disk, loaded by the configuration store into the
 // controls, saved from them and loaded by the next run.
-#include "ConfigStore.h"
 #include "CounterFixture.h"
 #include "FakeControls.h"
 #include "FuzzSupport.h"
 #include "RecordingMessages.h"
+#include "settings/ConfigStore.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An INI file as found on disk: the reader, and a write and an erase on top of it.
 #include "FuzzSupport.h"
-#include "IniFile.h"
+#include "settings/IniFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,13 +3,13 @@
 // marking by dates (taken from the file and from the input's own bytes), the clipboard text
 // and the printed pages. And lines as the writer makes them from the input, of every width
 // the units and the amount can take: the reader gives back what they say.
-#include "BillingPeriod.h"
 #include "FuzzSupport.h"
-#include "LogDocument.h"
-#include "LogEntry.h"
-#include "LogMarking.h"
-#include "LogOutput.h"
-#include "LogSummary.h"
+#include "core/BillingPeriod.h"
+#include "log/LogDocument.h"
+#include "log/LogEntry.h"
+#include "log/LogMarking.h"
+#include "log/LogOutput.h"
+#include "log/LogSummary.h"
 
 #include <algorithm>
 #include <cstddef>

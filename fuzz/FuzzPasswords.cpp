@@ -3,7 +3,7 @@
 // the protection writes is revealed as it was.
 #include "FakeSecretStore.h"
 #include "FuzzSupport.h"
-#include "Passwords.h"
+#include "dialup/Passwords.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // Any bytes as a rule-set file: read without crash or hang; a file that reads gives units of
 // at least a second and descriptions for every rule.
 #include "FuzzSupport.h"
-#include "RuleSet.h"
+#include "core/RuleSet.h"
 
 #include <cstddef>
 #include <cstdint>

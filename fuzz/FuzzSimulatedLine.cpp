@@ -6,7 +6,7 @@
 // text repeated past the size limit, or numbered copies of it up to the limit.
 #include "FuzzSupport.h"
 #include "OddFiles.h"
-#include "SimulatedDialUp.h"
+#include "platform/SimulatedDialUp.h"
 
 #include <algorithm>
 #include <cstddef>

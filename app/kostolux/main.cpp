@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Kostolux.h"
-#include "ProgramFolder.h"
-#include "QtMessages.h"
-#include "Resources.h"
-#include "SingleInstance.h"
-#include "Translations.h"
-#include "WindowSystem.h"
+#include "platform/SingleInstance.h"
+#include "platform/WindowSystem.h"
+#include "resources/Resources.h"
+#include "resources/Translations.h"
+#include "settings/ProgramFolder.h"
+#include "ui/Kostolux.h"
+#include "ui/QtMessages.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -2,11 +2,11 @@
 #include "Calculator.h"
 
 #include "LimitCommand.h"
-#include "LogDocument.h"
-#include "LogMarking.h"
-#include "LogSummary.h"
 #include "RuleSetCommands.h"
 #include "StatisticsCommands.h"
+#include "log/LogDocument.h"
+#include "log/LogMarking.h"
+#include "log/LogSummary.h"
 
 #include <algorithm>
 #include <cctype>
@@ -122,8 +122,7 @@ std::optional<TTimeOfDay> ParseStrictTime(std::string_view s) {
 
 std::optional<std::int64_t> ParseDuration(std::string_view s) {
     const auto c1 = s.find(':');
-    if (c1 == std::string_view::npos || c1 == 0 || c1 > 6 || s.size() != c1 + 6 ||
-        s[c1 + 3] != ':')
+    if (c1 == std::string_view::npos || c1 == 0 || c1 > 6 || s.size() != c1 + 6 || s[c1 + 3] != ':')
         return std::nullopt;
     const auto h = s.substr(0, c1), m = s.substr(c1 + 1, 2), sec = s.substr(c1 + 4, 2);
     if (!AllDigits(h) || !AllDigits(m) || !AllDigits(sec))
@@ -228,8 +227,8 @@ private:
             request_.cityPlusAllowance =
                 Number(option, Value(option, i, inlineValue, hasInline), 1, 800);
         } else if (option == "--tonline-verbraucht") {
-            request_.tOnlineUsed = Number(option, Value(option, i, inlineValue, hasInline), 0,
-                                          TOnlineFreeAllowance);
+            request_.tOnlineUsed =
+                Number(option, Value(option, i, inlineValue, hasInline), 0, TOnlineFreeAllowance);
         } else if (option == "--name") {
             const std::string name = Value(option, i, inlineValue, hasInline);
             for (unsigned char c : name)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "CountSimulation.h"
+#include "log/CountSimulation.h"
 
 #include <iosfwd>
 #include <string>

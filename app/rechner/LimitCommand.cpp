@@ -2,10 +2,10 @@
 #include "LimitCommand.h"
 
 #include "Calculator.h"
-#include "CostLimit.h"
-#include "LogDocument.h"
-#include "LogMarking.h"
-#include "SystemClock.h"
+#include "core/SystemClock.h"
+#include "log/CostLimit.h"
+#include "log/LogDocument.h"
+#include "log/LogMarking.h"
 
 #include <ostream>
 

@@ -2,8 +2,8 @@
 #include "RuleSetCommands.h"
 
 #include "Calculator.h"
-#include "CountSimulation.h"
-#include "RuleSet.h"
+#include "core/RuleSet.h"
+#include "log/CountSimulation.h"
 
 #include <algorithm>
 #include <ostream>

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StatisticsCommands.h"
 
-#include "BillingPeriod.h"
 #include "Calculator.h"
-#include "LogDocument.h"
-#include "LogExport.h"
-#include "LogMarking.h"
-#include "LogStatistics.h"
-#include "LogSummary.h"
-#include "SystemClock.h"
-#include "TariffComparison.h"
+#include "core/BillingPeriod.h"
+#include "core/SystemClock.h"
+#include "log/LogDocument.h"
+#include "log/LogExport.h"
+#include "log/LogMarking.h"
+#include "log/LogStatistics.h"
+#include "log/LogSummary.h"
+#include "log/TariffComparison.h"
 
 #include <algorithm>
 #include <map>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A 24-hour `kosten` run (about 87,000 ticks, most of which book nothing) and the cost of a
 // single tick.
-#include "Calculator.h"
-#include "ChargeCounter.h"
-#include "CostLimit.h"
-#include "LogSummary.h"
 #include "../log/GenerateLog.h"
-#include "MemoryPorts.h"
+#include "Calculator.h"
+#include "core/ChargeCounter.h"
+#include "core/MemoryPorts.h"
+#include "log/CostLimit.h"
+#include "log/LogSummary.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -79,9 +79,9 @@ BENCHMARK(BM_OneTick);
 // The tick with the cost limit watched over a log of state.range(0) entries, as the program
 // runs it: the log is summed when the count begins, each tick adds the running count.
 void BM_OneTickWithCostLimit(benchmark::State& state) {
-    const std::filesystem::path log = std::filesystem::temp_directory_path() /
-                                      ("kostolux-bench-limit-" + std::to_string(::getpid()) +
-                                       ".LOG");
+    const std::filesystem::path log =
+        std::filesystem::temp_directory_path() /
+        ("kostolux-bench-limit-" + std::to_string(::getpid()) + ".LOG");
     bench::WriteGeneratedLog(log, static_cast<int>(state.range(0)), bench::TLogLines::Mixed);
     // A day within the generated log's months (January to September 1999).
     TManualClock clock(EncodeDateTime(TDate{1999, 5, 17}, TTimeOfDay{10, 0, 0, 0}));
@@ -117,8 +117,7 @@ BENCHMARK(BM_OneTickWithCostLimit)->Arg(10000);
 // Summing that log once, at the start of a count.
 void BM_CostLimitLogSum(benchmark::State& state) {
     const std::filesystem::path log = std::filesystem::temp_directory_path() /
-                                      ("kostolux-bench-sum-" + std::to_string(::getpid()) +
-                                       ".LOG");
+                                      ("kostolux-bench-sum-" + std::to_string(::getpid()) + ".LOG");
     bench::WriteGeneratedLog(log, static_cast<int>(state.range(0)), bench::TLogLines::Mixed);
     for (auto _ : state)
         benchmark::DoNotOptimize(SumLogFiles({log}, TDate{1999, 5, 17}, 1));

@@ -3,7 +3,7 @@
 
 // Logs of a given number of entries, as the writer leaves them, for the benchmarks.
 
-#include "LogEntry.h"
+#include "log/LogEntry.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -3,9 +3,9 @@
 // and 1,000,000 entries, with the memory the document holds per entry; and the pass that sizes
 // the grid's columns.
 #include "GenerateLog.h"
-#include "LogDocument.h"
-#include "LogSummary.h"
-#include "LogViewerRules.h"
+#include "log/LogDocument.h"
+#include "log/LogSummary.h"
+#include "log/LogViewerRules.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the log viewer and the statistics window offscreen on logs of 100,000 and 1,000,000
 // entries: the grid's model and view alone, and the whole windows up to their first paint.
-#include "ConnectionLog.h"
-#include "FrmLog.h"
-#include "FrmStatistik.h"
 #include "GenerateLog.h"
-#include "LogGrid.h"
-#include "LogTableModel.h"
-#include "MemoryPorts.h"
 #include "ViewerFakes.h"
+#include "core/MemoryPorts.h"
+#include "log/ConnectionLog.h"
+#include "log/widgets/FrmLog.h"
+#include "log/widgets/FrmStatistik.h"
+#include "log/widgets/LogGrid.h"
+#include "log/widgets/LogTableModel.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Statistics, export and tariff comparison over generated logs of up to 100,000 entries.
 #include "GenerateLog.h"
-#include "LogExport.h"
-#include "LogStatistics.h"
-#include "TariffComparison.h"
+#include "log/LogExport.h"
+#include "log/LogStatistics.h"
+#include "log/TariffComparison.h"
 
 #include <benchmark/benchmark.h>
 

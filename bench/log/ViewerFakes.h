@@ -3,9 +3,9 @@
 
 // What the log viewer's benchmarks give it in place of the display's boxes, menu and prompt.
 
-#include "Dialogs.h"
-#include "LogFileMenu.h"
-#include "NamePrompt.h"
+#include "core/Dialogs.h"
+#include "log/LogFileMenu.h"
+#include "log/NamePrompt.h"
 
 #include <optional>
 #include <string>

@@ -4,10 +4,10 @@
 // resident set (VmHWM) in KiB.
 //
 //   bench_viewer_memory FILE.LOG
-#include "ConnectionLog.h"
-#include "FrmLog.h"
-#include "MemoryPorts.h"
 #include "ViewerFakes.h"
+#include "core/MemoryPorts.h"
+#include "log/ConnectionLog.h"
+#include "log/widgets/FrmLog.h"
 
 #include <QApplication>
 #include <cstdio>

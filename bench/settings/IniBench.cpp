@@ -2,10 +2,10 @@
 // The program's load at start-up and its save at the end on INI files of 9 and 90 MB in
 // Windows-1252: the program's own sections first, then a great many sections of other
 // entries (as a file that has collected them for years, or that another program has filled).
-#include "ConfigStore.h"
 #include "CounterFixture.h"
 #include "FakeControls.h"
 #include "RecordingMessages.h"
+#include "settings/ConfigStore.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

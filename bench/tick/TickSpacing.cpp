@@ -5,10 +5,10 @@
 // the seconds of the count that the display skipped or showed twice.
 //
 //   bench_tick_spacing [TICKS]     (default 60 per timer kind)
-#include "DialUpFactory.h"
-#include "FrmMain.h"
-#include "Kostolux.h"
-#include "ProgramFolder.h"
+#include "platform/DialUpFactory.h"
+#include "settings/ProgramFolder.h"
+#include "ui/FrmMain.h"
+#include "ui/Kostolux.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "BillingPeriod.h"
+#include "core/BillingPeriod.h"
 
-#include "Numbers.h"
+#include "core/Numbers.h"
 
 #include <algorithm>
 #include <tuple>

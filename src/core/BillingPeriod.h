@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "DateTime.h"
+#include "core/DateTime.h"
 
 #include <string_view>
 

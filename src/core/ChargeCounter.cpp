@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ChargeCounter.h"
+#include "core/ChargeCounter.h"
 
-#include "BillingPeriod.h"
-#include "Numbers.h"
+#include "core/BillingPeriod.h"
+#include "core/Numbers.h"
 
 #include <algorithm>
 
@@ -368,9 +368,9 @@ void TChargeCounter::CountTOnlineMinute() {
             ++tOnlinePaidMinutes_;
         }
     }
-    const std::int64_t amount = static_cast<std::int64_t>(paidUnits_) * UnitPriceMilli +
-                                static_cast<std::int64_t>(tOnlinePaidMinutes_) *
-                                    TOnlineMinutePriceMilli;
+    const std::int64_t amount =
+        static_cast<std::int64_t>(paidUnits_) * UnitPriceMilli +
+        static_cast<std::int64_t>(tOnlinePaidMinutes_) * TOnlineMinutePriceMilli;
     ports_.view.SetLabel(TLabel::Betrag, FormatAmount(amount));
 }
 

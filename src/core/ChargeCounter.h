@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "CounterPorts.h"
-#include "DateTime.h"
-#include "RuleSet.h"
-#include "Tariff.h"
+#include "core/CounterPorts.h"
+#include "core/DateTime.h"
+#include "core/RuleSet.h"
+#include "core/Tariff.h"
 
 #include <cstdint>
 #include <string>

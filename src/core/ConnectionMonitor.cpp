@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ConnectionMonitor.h"
+#include "core/ConnectionMonitor.h"
 
 #include <vector>
 

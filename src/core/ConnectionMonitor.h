@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "CounterPorts.h"
-#include "DialUp.h"
+#include "core/CounterPorts.h"
+#include "core/DialUp.h"
 
 #include <set>
 #include <string>

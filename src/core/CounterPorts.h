@@ -5,8 +5,8 @@
 // The display window and the options dialog implement them with their controls; tests and
 // the calculator implement them in memory.
 
-#include "DateTime.h"
-#include "Tariff.h"
+#include "core/DateTime.h"
+#include "core/Tariff.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,7 +42,9 @@ struct TSignalChoice final {
 
 // Nothing, the standard beep, or the file played asynchronously with the beep as fallback.
 void GiveSignal(ISound& sound, int choice, const std::string& file);
-inline void GiveSignal(ISound& sound, const TSignalChoice& s) { GiveSignal(sound, s.kind, s.file); }
+inline void GiveSignal(ISound& sound, const TSignalChoice& s) {
+    GiveSignal(sound, s.kind, s.file);
+}
 
 // Settings read at each use: the popup menu's check items and the options dialog's controls.
 class ICounterSettings {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DateTime.h"
+#include "core/DateTime.h"
 
 #include <cmath>
 #include <cstdio>
@@ -37,7 +37,9 @@ constexpr std::int64_t Epoch1899 = DaysFromCivil(1899, 12, 30);
 
 // Whole milliseconds since day 0, rounded; the day and the time of day follow from it
 // together, so 23:59:59.9996 becomes the next day's 00:00:00.000.
-std::int64_t RoundedMs(TDateTime value) { return std::llround(value * MillisecondsPerDay); }
+std::int64_t RoundedMs(TDateTime value) {
+    return std::llround(value * MillisecondsPerDay);
+}
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
@@ -67,7 +69,9 @@ bool ParseFixedDigits(std::string_view s, int& out) {
 
 } // namespace
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -91,8 +95,8 @@ TDate DecodeDate(TDateTime value) {
 }
 
 TDateTime EncodeDateTime(const TDate& date, const TTimeOfDay& time) {
-    const std::int64_t ms = ((time.hour * 60 + time.minute) * 60 + time.second) * 1000LL +
-                            time.millisecond;
+    const std::int64_t ms =
+        ((time.hour * 60 + time.minute) * 60 + time.second) * 1000LL + time.millisecond;
     return static_cast<double>(EncodeDate(date.year, date.month, date.day)) +
            static_cast<double>(ms) / MillisecondsPerDay;
 }
@@ -111,9 +115,13 @@ TTimeOfDay DecodeTime(TDateTime value) {
     return t;
 }
 
-std::int64_t ToMilliseconds(TDateTime value) { return RoundedMs(value); }
+std::int64_t ToMilliseconds(TDateTime value) {
+    return RoundedMs(value);
+}
 
-TDateTime FromMilliseconds(std::int64_t ms) { return static_cast<double>(ms) / MillisecondsPerDay; }
+TDateTime FromMilliseconds(std::int64_t ms) {
+    return static_cast<double>(ms) / MillisecondsPerDay;
+}
 
 int DayOfWeek(TDateTime value) {
     // Day 0 (30.12.1899) was a Saturday.

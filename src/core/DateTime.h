@@ -14,7 +14,9 @@ using TDateTime = double;
 inline constexpr double SecondsPerDay = 86400.0;
 inline constexpr double MillisecondsPerDay = 86400000.0;
 
-constexpr TDateTime SecondsToDays(double seconds) { return seconds / SecondsPerDay; }
+constexpr TDateTime SecondsToDays(double seconds) {
+    return seconds / SecondsPerDay;
+}
 
 struct TDate final {
     int year = 1899;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FileIo.h"
+#include "core/FileIo.h"
 
 #include <algorithm>
 #include <cerrno>

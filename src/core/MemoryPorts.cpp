@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "MemoryPorts.h"
+#include "core/MemoryPorts.h"
 
 namespace kostolux {
 

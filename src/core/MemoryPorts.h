@@ -3,7 +3,7 @@
 
 // In-memory implementations of the counter's interfaces, for the calculator and the tests.
 
-#include "CounterPorts.h"
+#include "core/CounterPorts.h"
 
 #include <array>
 #include <map>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Numbers.h"
+#include "core/Numbers.h"
 
-#include "Text.h"
+#include "core/Text.h"
 
 #include <charconv>
 #include <cstdio>

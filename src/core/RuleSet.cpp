@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "RuleSet.h"
+#include "core/RuleSet.h"
 
-#include "Cp1252.h"
-#include "FileIo.h"
-#include "Text.h"
+#include "core/Cp1252.h"
+#include "core/FileIo.h"
+#include "core/Text.h"
 
 #include <array>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // Tariffs of other providers, read from rule-set files (".rst"): a default unit, rules by
 // weekday, date, Easter and time of day, and the charges at connect.
 
-#include "DateTime.h"
+#include "core/DateTime.h"
 
 #include <cstdint>
 #include <optional>

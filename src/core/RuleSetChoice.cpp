@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "RuleSetChoice.h"
+#include "core/RuleSetChoice.h"
 
 #include <algorithm>
 #include <system_error>

@@ -4,9 +4,9 @@
 // Which rule set prices a count: the dial-up entry's own, else the one chosen in the zone
 // menu. A file that cannot be read is reported, and the built-in tariff counts.
 
-#include "CounterPorts.h"
-#include "Dialogs.h"
-#include "RuleSet.h"
+#include "core/CounterPorts.h"
+#include "core/Dialogs.h"
+#include "core/RuleSet.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CounterPorts.h"
+#include "core/CounterPorts.h"
 
 namespace kostolux {
 

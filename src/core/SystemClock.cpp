@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SystemClock.h"
+#include "core/SystemClock.h"
 
 #include <chrono>
 #include <ctime>
@@ -11,8 +11,8 @@ TDateTime TSystemClock::Now() const {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t secs = system_clock::to_time_t(now);
-    const int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() %
-                                    1000);
+    const int ms =
+        static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
     std::tm local{};
     localtime_r(&secs, &local);
     return EncodeDateTime(TDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "DateTime.h"
+#include "core/DateTime.h"
 
 #include <array>
 #include <optional>
@@ -65,14 +65,18 @@ inline constexpr int CityPlusUnitSeconds = 90;
 extern const std::array<TDate, 19> HolidayDates;
 
 // Prices in tenths of a Pfennig (1/1000 DM), so that sums stay exact.
-inline constexpr int UnitPriceMilli = 120;                // 0.12 DM
-inline constexpr int DiscountUnitPriceAnalogMilli = 108;  // 0.108 DM
-inline constexpr int DiscountUnitPriceIsdnMilli = 84;     // 0.084 DM
-inline constexpr int TOnlineMinutePriceMilli = 50;        // 0.05 DM
-inline constexpr int TOnlineFreeAllowance = 120;          // minutes per billing period
+inline constexpr int UnitPriceMilli = 120;               // 0.12 DM
+inline constexpr int DiscountUnitPriceAnalogMilli = 108; // 0.108 DM
+inline constexpr int DiscountUnitPriceIsdnMilli = 84;    // 0.084 DM
+inline constexpr int TOnlineMinutePriceMilli = 50;       // 0.05 DM
+inline constexpr int TOnlineFreeAllowance = 120;         // minutes per billing period
 
-constexpr bool IsServiceZone(int zone) { return zone >= tzService01802 && zone <= tzService01908; }
-constexpr bool IsValidZone(int zone) { return zone >= tzCity && zone <= tzTOnline; }
+constexpr bool IsServiceZone(int zone) {
+    return zone >= tzService01802 && zone <= tzService01908;
+}
+constexpr bool IsValidZone(int zone) {
+    return zone >= tzCity && zone <= tzTOnline;
+}
 
 // Zone of an INI "Zone" code, compared exactly (case-sensitive); nullopt when none matches.
 std::optional<TTariffZone> ZoneFromIniCode(std::string_view code);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "UserHome.h"
+#include "core/UserHome.h"
 
 #include <cstdlib>
 #include <pwd.h>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AutoHangUp.h"
+#include "dialup/AutoHangUp.h"
 
-#include "Numbers.h"
-#include "UnitEndHangUp.h"
+#include "core/Numbers.h"
+#include "dialup/UnitEndHangUp.h"
 
 namespace kostolux {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Dialer.h"
+#include "dialup/Dialer.h"
 
 #include <optional>
 #include <string>

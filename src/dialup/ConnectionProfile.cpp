@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ConnectionProfile.h"
+#include "dialup/ConnectionProfile.h"
 
 #include <algorithm>
 #include <iterator>

@@ -6,8 +6,8 @@
 // program. Texts are UTF-8 here; the file's Windows-1252 is converted when it is read or
 // written.
 
-#include "CounterPorts.h"
-#include "Profiles.h"
+#include "core/CounterPorts.h"
+#include "dialup/Profiles.h"
 
 #include <string>
 #include <string_view>

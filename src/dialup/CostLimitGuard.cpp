@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CostLimitGuard.h"
+#include "dialup/CostLimitGuard.h"
 
-#include "BillingPeriod.h"
-#include "LogSummary.h"
-#include "Numbers.h"
+#include "core/BillingPeriod.h"
+#include "core/Numbers.h"
+#include "log/LogSummary.h"
 
 namespace kostolux {
 

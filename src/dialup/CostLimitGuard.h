@@ -5,11 +5,11 @@
 // gives the warnings and, at the limit, ends the connection through the dial-up layer; before
 // a dial it asks when a limit is already reached.
 
-#include "ChargeCounter.h"
-#include "CostLimit.h"
-#include "CostLimitOptions.h"
-#include "Dialogs.h"
-#include "UnitEndHangUp.h"
+#include "core/ChargeCounter.h"
+#include "core/Dialogs.h"
+#include "dialup/UnitEndHangUp.h"
+#include "log/CostLimit.h"
+#include "settings/CostLimitOptions.h"
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DialUpControl.h"
+#include "dialup/DialUpControl.h"
 
 namespace kostolux {
 

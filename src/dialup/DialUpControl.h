@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "AutoHangUp.h"
-#include "ConnectionMonitor.h"
-#include "Dialer.h"
-#include "Dialogs.h"
-#include "ProgramLauncher.h"
-#include "Redial.h"
-#include "UnitEndHangUp.h"
+#include "core/ConnectionMonitor.h"
+#include "core/Dialogs.h"
+#include "dialup/AutoHangUp.h"
+#include "dialup/Dialer.h"
+#include "dialup/ProgramLauncher.h"
+#include "dialup/Redial.h"
+#include "dialup/UnitEndHangUp.h"
 
 namespace kostolux {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ConnectionMonitor.h"
-#include "DialUp.h"
-#include "Dialogs.h"
-#include "Profiles.h"
-#include "ProgramLauncher.h"
+#include "core/ConnectionMonitor.h"
+#include "core/DialUp.h"
+#include "core/Dialogs.h"
+#include "dialup/Profiles.h"
+#include "dialup/ProgramLauncher.h"
 
 #include <functional>
 #include <optional>

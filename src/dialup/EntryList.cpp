@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "EntryList.h"
+#include "dialup/EntryList.h"
 
-#include "Numbers.h"
-#include "Utf8Text.h"
+#include "core/Numbers.h"
+#include "settings/Utf8Text.h"
 
 #include <array>
 

@@ -13,11 +13,11 @@
 //   both would share one section;
 // - cannot be a section name (empty, or holding a line break).
 
-#include "ConnectionProfile.h"
-#include "CounterPorts.h"
-#include "IniFile.h"
-#include "Passwords.h"
-#include "Profiles.h"
+#include "core/CounterPorts.h"
+#include "dialup/ConnectionProfile.h"
+#include "dialup/Passwords.h"
+#include "dialup/Profiles.h"
+#include "settings/IniFile.h"
 
 #include <optional>
 #include <string>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "NameHistory.h"
+#include "dialup/NameHistory.h"
 
-#include "IniFile.h"
-#include "LogEntry.h"
-#include "Utf8Text.h"
+#include "log/LogEntry.h"
+#include "settings/IniFile.h"
+#include "settings/Utf8Text.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Passwords.h"
+#include "dialup/Passwords.h"
 
-#include "Cp1252.h"
+#include "core/Cp1252.h"
 
 #include <sodium.h>
 #include <vector>

@@ -15,7 +15,7 @@
 // is asked for at each dial. A password is never written to a log, a message, the standard
 // output or a command line.
 
-#include "SecretStore.h"
+#include "core/SecretStore.h"
 
 #include <array>
 #include <cstdint>

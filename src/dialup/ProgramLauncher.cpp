@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ProgramLauncher.h"
+#include "dialup/ProgramLauncher.h"
 
-#include "Numbers.h"
+#include "core/Numbers.h"
 
 namespace kostolux {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Processes.h"
-#include "Profiles.h"
+#include "core/Processes.h"
+#include "dialup/Profiles.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Redial.h"
+#include "dialup/Redial.h"
 
-#include "Numbers.h"
+#include "core/Numbers.h"
 
 namespace kostolux {
 

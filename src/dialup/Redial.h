@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ConnectionMonitor.h"
-#include "Controls.h"
-#include "Dialer.h"
-#include "Dialogs.h"
+#include "core/ConnectionMonitor.h"
+#include "core/Dialogs.h"
+#include "dialup/Dialer.h"
+#include "settings/Controls.h"
 
 #include <string>
 

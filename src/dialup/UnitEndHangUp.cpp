@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "UnitEndHangUp.h"
+#include "dialup/UnitEndHangUp.h"
 
-#include "AutoHangUp.h"
+#include "dialup/AutoHangUp.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 // "Einheit ausnutzen": a hang-up the program decides on itself waits until the running unit
 // has at most the lead seconds left, so that no new unit is booked for the last moments.
 
-#include "ChargeCounter.h"
-#include "Dialer.h"
+#include "core/ChargeCounter.h"
+#include "dialup/Dialer.h"
 
 #include <cstdint>
 #include <optional>

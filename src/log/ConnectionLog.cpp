@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ConnectionLog.h"
+#include "log/ConnectionLog.h"
 
-#include "Cp1252.h"
-#include "FileIo.h"
-#include "LogEntry.h"
-#include "LogFiles.h"
+#include "core/Cp1252.h"
+#include "core/FileIo.h"
+#include "log/LogEntry.h"
+#include "log/LogFiles.h"
 
 #include <algorithm>
 #include <system_error>

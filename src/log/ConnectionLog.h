@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "CounterPorts.h"
-#include "Dialogs.h"
-#include "LogFileMenu.h"
-#include "NamePrompt.h"
+#include "core/CounterPorts.h"
+#include "core/Dialogs.h"
+#include "log/LogFileMenu.h"
+#include "log/NamePrompt.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CostLimit.h"
+#include "log/CostLimit.h"
 
-#include "BillingPeriod.h"
-#include "LogDocument.h"
-#include "LogSummary.h"
+#include "core/BillingPeriod.h"
+#include "log/LogDocument.h"
+#include "log/LogSummary.h"
 
 #include <algorithm>
 

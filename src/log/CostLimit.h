@@ -5,9 +5,9 @@
 // from the program's log files and the running count, against limits in DM and units. The
 // display, the options page and `kostolux-rechner limit` all use the sums computed here.
 
-#include "DateTime.h"
-#include "LogRecord.h"
-#include "LogStatistics.h"
+#include "core/DateTime.h"
+#include "log/LogRecord.h"
+#include "log/LogStatistics.h"
 
 #include <array>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CountSimulation.h"
+#include "log/CountSimulation.h"
 
-#include "ChargeCounter.h"
-#include "LogEntry.h"
-#include "MemoryPorts.h"
-#include "Numbers.h"
+#include "core/ChargeCounter.h"
+#include "core/MemoryPorts.h"
+#include "core/Numbers.h"
+#include "log/LogEntry.h"
 
 #include <algorithm>
 

@@ -4,10 +4,10 @@
 // One connection counted by the real charge counter on a simulated clock: what
 // `kostolux-rechner kosten` shows, and how the tariff comparison re-prices a logged entry.
 
-#include "CounterPorts.h"
-#include "DateTime.h"
-#include "RuleSet.h"
-#include "Tariff.h"
+#include "core/CounterPorts.h"
+#include "core/DateTime.h"
+#include "core/RuleSet.h"
+#include "core/Tariff.h"
 
 #include <cstdint>
 #include <memory>

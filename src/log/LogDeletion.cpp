@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogDeletion.h"
+#include "log/LogDeletion.h"
 
-#include "FileIo.h"
-#include "LogFiles.h"
+#include "core/FileIo.h"
+#include "log/LogFiles.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -8,7 +8,7 @@
 // content until the new file is complete. Whenever the program stops, the log's name holds
 // either the old file or the complete new one.
 
-#include "LogDocument.h"
+#include "log/LogDocument.h"
 
 #include <filesystem>
 #include <functional>

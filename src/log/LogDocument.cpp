@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogDocument.h"
+#include "log/LogDocument.h"
 
-#include "Cp1252.h"
-#include "LogFiles.h"
+#include "core/Cp1252.h"
+#include "log/LogFiles.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogEntry.h"
+#include "log/LogEntry.h"
 
-#include "Numbers.h"
+#include "core/Numbers.h"
 
 #include <cstdio>
 #include <optional>

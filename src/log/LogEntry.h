@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "CounterPorts.h"
-#include "DateTime.h"
+#include "core/CounterPorts.h"
+#include "core/DateTime.h"
 
 #include <string>
 #include <string_view>

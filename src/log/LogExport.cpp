@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogExport.h"
+#include "log/LogExport.h"
 
-#include "Cp1252.h"
-#include "FileIo.h"
-#include "LogMarking.h"
-#include "LogSummary.h"
-#include "Text.h"
+#include "core/Cp1252.h"
+#include "core/FileIo.h"
+#include "core/Text.h"
+#include "log/LogMarking.h"
+#include "log/LogSummary.h"
 
 #include <cerrno>
 #include <cstdio>

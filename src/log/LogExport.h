@@ -4,8 +4,8 @@
 // Log entries and statistics as CSV for spreadsheets: UTF-8 with byte-order mark, one header
 // line, CR LF, fields quoted where they hold the separator, a quote or a line break.
 
-#include "LogRecord.h"
-#include "LogStatistics.h"
+#include "log/LogRecord.h"
+#include "log/LogStatistics.h"
 
 #include <filesystem>
 #include <string>

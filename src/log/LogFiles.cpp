@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogFiles.h"
+#include "log/LogFiles.h"
 
-#include "Cp1252.h"
-#include "FileIo.h"
+#include "core/Cp1252.h"
+#include "core/FileIo.h"
 
 #include <algorithm>
 #include <cerrno>

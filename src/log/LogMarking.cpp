@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogMarking.h"
+#include "log/LogMarking.h"
 
-#include "BillingPeriod.h"
+#include "core/BillingPeriod.h"
 
 #include <chrono>
 #include <cstdint>

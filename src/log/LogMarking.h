@@ -3,8 +3,8 @@
 
 // Marking the entries of a date range: the two date fields and the periods of the marking menu.
 
-#include "DateTime.h"
-#include "LogDocument.h"
+#include "core/DateTime.h"
+#include "log/LogDocument.h"
 
 #include <optional>
 #include <string>

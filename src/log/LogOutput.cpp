@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogOutput.h"
+#include "log/LogOutput.h"
 
 namespace kostolux {
 

@@ -4,8 +4,8 @@
 // The marked entries put out: the clipboard text ("Z&w. Ablage") and the printed list
 // ("&Drucken") as positioned texts that a printer canvas only has to draw.
 
-#include "LogDocument.h"
-#include "LogSummary.h"
+#include "log/LogDocument.h"
+#include "log/LogSummary.h"
 
 #include <array>
 #include <string>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogRecord.h"
+#include "log/LogRecord.h"
 
-#include "LogMarking.h"
-#include "LogSummary.h"
+#include "log/LogMarking.h"
+#include "log/LogSummary.h"
 
 namespace kostolux {
 

@@ -6,8 +6,8 @@
 // read field by field, so entries of 1000 units or more, whose amount and name stand further
 // right, keep their amount and name.
 
-#include "DateTime.h"
-#include "LogDocument.h"
+#include "core/DateTime.h"
+#include "log/LogDocument.h"
 
 #include <cstdint>
 #include <optional>

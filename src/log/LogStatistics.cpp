@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogStatistics.h"
+#include "log/LogStatistics.h"
 
-#include "Cp1252.h"
-#include "LogMarking.h"
-#include "LogSummary.h"
+#include "core/Cp1252.h"
+#include "log/LogMarking.h"
+#include "log/LogSummary.h"
 
 #include <algorithm>
 #include <array>

@@ -5,8 +5,8 @@
 // estimate for the running month and billing period. Table and chart of the statistics window
 // and `kostolux-rechner summe --je` all show the groups computed here.
 
-#include "DateTime.h"
-#include "LogRecord.h"
+#include "core/DateTime.h"
+#include "log/LogRecord.h"
 
 #include <cstdint>
 #include <optional>

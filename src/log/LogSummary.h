@@ -4,7 +4,7 @@
 // The summary of the marked entries: totals, dates and averages as the viewer's fields show
 // them.
 
-#include "LogDocument.h"
+#include "log/LogDocument.h"
 
 #include <cstdint>
 #include <optional>

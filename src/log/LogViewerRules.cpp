@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogViewerRules.h"
+#include "log/LogViewerRules.h"
 
-#include "Cp1252.h"
-#include "Numbers.h"
+#include "core/Cp1252.h"
+#include "core/Numbers.h"
 
 #include <algorithm>
 #include <unordered_set>

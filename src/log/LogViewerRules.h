@@ -4,7 +4,7 @@
 // The log viewer's rules that are not drawing: caption, column widths, row height, scrolling
 // and the fixed texts, so that the window only applies what it is given.
 
-#include "LogDocument.h"
+#include "log/LogDocument.h"
 
 #include <array>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "StatisticsChart.h"
+#include "log/StatisticsChart.h"
 
-#include "LogSummary.h"
+#include "log/LogSummary.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // The statistics window's bar chart of DM as plain data, taken from the same groups as its
 // table: the last 12 months, the days of the chosen month, or the connections or zones.
 
-#include "LogStatistics.h"
+#include "log/LogStatistics.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TariffComparison.h"
+#include "log/TariffComparison.h"
 
-#include "BillingPeriod.h"
-#include "CountSimulation.h"
-#include "LogSummary.h"
+#include "core/BillingPeriod.h"
+#include "log/CountSimulation.h"
+#include "log/LogSummary.h"
 
 #include <algorithm>
 #include <atomic>

@@ -5,7 +5,7 @@
 // with the entry's date, login and duration, under the tariff options one at a time switched
 // the other way.
 
-#include "LogRecord.h"
+#include "log/LogRecord.h"
 
 #include <cstdint>
 #include <string>

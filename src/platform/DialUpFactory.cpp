@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DialUpFactory.h"
+#include "platform/DialUpFactory.h"
 
-#include "NetworkManagerDialUp.h"
-#include "SimulatedDialUp.h"
+#include "platform/NetworkManagerDialUp.h"
+#include "platform/SimulatedDialUp.h"
 
 #include <QDBusMessage>
 #include <QtGlobal>

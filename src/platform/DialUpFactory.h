@@ -6,7 +6,7 @@
 // simulated line in DIR, "none" for no dial-up networking at all. Without any of them the
 // entry list fails and the program runs as a manual counter.
 
-#include "DialUp.h"
+#include "core/DialUp.h"
 
 #include <QDBusConnection>
 #include <memory>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "NetworkManagerDialUp.h"
+#include "platform/NetworkManagerDialUp.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -867,8 +867,8 @@ private:
     std::vector<TProfile> profiles_;
     std::list<TTracked> tracked_;
     TConnectionHandle nextHandle_ = 1;
-    std::map<QString, uint> endReasons_;  // active connection -> reason of its deactivation
-    std::map<QString, uint> deviceEnds_;  // device -> reason it left its activation
+    std::map<QString, uint> endReasons_; // active connection -> reason of its deactivation
+    std::map<QString, uint> deviceEnds_; // device -> reason it left its activation
     std::map<QString, QString> deviceActivations_; // device -> the activation it carries
     std::map<QString, uint> activationEnds_;       // activation -> reason its device left it
     int pendingActivations_ = 0;                   // our ActivateConnection calls not yet answered

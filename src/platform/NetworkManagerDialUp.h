@@ -8,7 +8,7 @@
 // dial-up service. Passwords reach NetworkManager through our own secret agent, for the one
 // activation only: they are never stored in a profile, logged or put on a command line.
 
-#include "DialUp.h"
+#include "core/DialUp.h"
 
 #include <QDBusConnection>
 #include <cstdint>

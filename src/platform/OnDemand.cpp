@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "OnDemand.h"
+#include "platform/OnDemand.h"
 
 #include <cstdlib>
 #include <dlfcn.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ProcessStarter.h"
+#include "platform/ProcessStarter.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Processes.h"
-#include "Shell.h"
+#include "core/Processes.h"
+#include "platform/Shell.h"
 
 #include <memory>
 #include <string>

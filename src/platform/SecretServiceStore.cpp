@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SecretServiceStore.h"
+#include "platform/SecretServiceStore.h"
 
-#include "OnDemand.h"
+#include "platform/OnDemand.h"
 
 namespace kostolux {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "SecretStore.h"
+#include "core/SecretStore.h"
 
 #include <memory>
 #include <string>

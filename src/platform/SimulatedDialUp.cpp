@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SimulatedDialUp.h"
+#include "platform/SimulatedDialUp.h"
 
-#include "FileIo.h"
-#include "Text.h"
+#include "core/FileIo.h"
+#include "core/Text.h"
 
 #include <algorithm>
 #include <charconv>

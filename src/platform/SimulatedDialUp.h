@@ -16,7 +16,7 @@
 // file (a folder, a FIFO, a device, more than SimFileMaxBytes) and lines that are none are
 // reported once and passed over; the line is then not there, and nothing is written over it.
 
-#include "DialUp.h"
+#include "core/DialUp.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SingleInstance.h"
+#include "platform/SingleInstance.h"
 
-#include "UserHome.h"
+#include "core/UserHome.h"
 
 #include <cerrno>
 #include <cstdlib>

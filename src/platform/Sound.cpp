@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Sound.h"
+#include "platform/Sound.h"
 
-#include "OnDemand.h"
+#include "platform/OnDemand.h"
 
 #include <array>
 #include <cstdlib>

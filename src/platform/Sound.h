@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "CounterPorts.h"
+#include "core/CounterPorts.h"
 
 #include <functional>
 #include <memory>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "WindowFrame.h"
+#include "platform/WindowFrame.h"
 
 #include <QGuiApplication>
 #include <QWindow>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "WindowSystem.h"
+#include "platform/WindowSystem.h"
 
 #include <QGuiApplication>
 #include <cstdlib>

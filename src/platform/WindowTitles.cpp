@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "WindowTitles.h"
+#include "platform/WindowTitles.h"
 
 #include <QGuiApplication>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DesignFonts.h"
+#include "resources/DesignFonts.h"
 
 #include <QFontDatabase>
 

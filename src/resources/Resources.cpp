@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Resources.h"
+#include "resources/Resources.h"
 
 #include <QtCore/QtGlobal>
 
-static void InitKostoluxResources() { Q_INIT_RESOURCE(kostolux); }
+static void InitKostoluxResources() {
+    Q_INIT_RESOURCE(kostolux);
+}
 
 namespace kostolux {
 
-void InitResources() { InitKostoluxResources(); }
+void InitResources() {
+    InitKostoluxResources();
+}
 
 } // namespace kostolux

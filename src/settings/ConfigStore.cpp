@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ConfigStore.h"
+#include "settings/ConfigStore.h"
 
-#include "Numbers.h"
-#include "Tariff.h"
+#include "core/Numbers.h"
+#include "core/Tariff.h"
 
 #include <array>
 #include <cstddef>

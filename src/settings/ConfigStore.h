@@ -5,14 +5,14 @@
 // the controls during a run; Load copies the file into them, Save copies them into the
 // file (each reads the file once; a save writes it once).
 
-#include "ChargeCounter.h"
-#include "CommandLine.h"
-#include "Controls.h"
-#include "CounterPorts.h"
-#include "DateTime.h"
-#include "Dialogs.h"
-#include "IniFile.h"
-#include "ProgramFolder.h"
+#include "core/ChargeCounter.h"
+#include "core/CounterPorts.h"
+#include "core/DateTime.h"
+#include "core/Dialogs.h"
+#include "settings/CommandLine.h"
+#include "settings/Controls.h"
+#include "settings/IniFile.h"
+#include "settings/ProgramFolder.h"
 
 #include <functional>
 #include <string>

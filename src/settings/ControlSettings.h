@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Controls.h"
-#include "CounterPorts.h"
+#include "core/CounterPorts.h"
+#include "settings/Controls.h"
 
 namespace kostolux {
 

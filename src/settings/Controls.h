@@ -69,10 +69,10 @@ enum class TCtl {
 };
 
 // The zone items in the order of the zones (tzCity ... tzTOnline).
-inline constexpr TCtl ZoneItems[] = {TCtl::MnuCityZone, TCtl::MnuRegion50Zone,
-                                     TCtl::MnuRegion200Zone, TCtl::MnuWU82, TCtl::MnuWU83,
-                                     TCtl::MnuWU85, TCtl::MnuWU91, TCtl::MnuWU94, TCtl::MnuWU97,
-                                     TCtl::MnuWU98, TCtl::MnuTOnline};
+inline constexpr TCtl ZoneItems[] = {
+    TCtl::MnuCityZone, TCtl::MnuRegion50Zone, TCtl::MnuRegion200Zone, TCtl::MnuWU82,
+    TCtl::MnuWU83,     TCtl::MnuWU85,         TCtl::MnuWU91,          TCtl::MnuWU94,
+    TCtl::MnuWU97,     TCtl::MnuWU98,         TCtl::MnuTOnline};
 
 class IControlStore {
 public:

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CostLimitOptions.h"
+#include "settings/CostLimitOptions.h"
 
-#include "IniFile.h"
+#include "settings/IniFile.h"
 
 #include <algorithm>
 

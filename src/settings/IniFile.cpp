@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "IniFile.h"
+#include "settings/IniFile.h"
 
-#include "Cp1252.h"
-#include "FileIo.h"
-#include "Text.h"
-#include "Utf8Text.h"
+#include "core/Cp1252.h"
+#include "core/FileIo.h"
+#include "core/Text.h"
+#include "settings/Utf8Text.h"
 
 #include <cerrno>
 #include <charconv>

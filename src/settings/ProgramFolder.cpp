@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ProgramFolder.h"
+#include "settings/ProgramFolder.h"
 
-#include "UserHome.h"
+#include "core/UserHome.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -29,10 +29,10 @@ std::string ProgramStemOf(const std::filesystem::path& executablePath);
 // we may create files in it (the same test as access(W_OK), so root counts every folder
 // writable that is not on a read-only mount) and it is not the bin folder of an
 // installation (<bin>/../share/kostolux/doc exists). Otherwise $XDG_DATA_HOME/kostolux,
-// or ~/.local/share/kostolux when XDG_DATA_HOME is unset or relative; that folder is created (mode 0700) when missing,
-// and keeps the installed program's name whatever the copy is called.
-// Empty strings stand for unset variables. Without any usable base the executable's folder
-// is kept: saving then reports its error as for any unwritable file.
+// or ~/.local/share/kostolux when XDG_DATA_HOME is unset or relative; that folder is created (mode
+// 0700) when missing, and keeps the installed program's name whatever the copy is called. Empty
+// strings stand for unset variables. Without any usable base the executable's folder is kept:
+// saving then reports its error as for any unwritable file.
 TProgramPaths ResolveProgramFolder(const std::filesystem::path& executablePath,
                                    const std::string& xdgDataHome, const std::string& home);
 

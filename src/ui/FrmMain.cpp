@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FrmMain.h"
+#include "ui/FrmMain.h"
 
-#include "DesignFonts.h"
-#include "PopupMenu.h"
-#include "WindowSystem.h"
+#include "platform/WindowSystem.h"
+#include "resources/DesignFonts.h"
+#include "ui/PopupMenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +28,9 @@ constexpr int NarrowWidth = 171;
 constexpr int Height = 49;
 constexpr int ButtonShift = 29;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 void SetTextColour(QLabel* label, bool red) {
     QPalette palette = label->palette();
@@ -121,20 +123,18 @@ TFrmMain::TFrmMain(QWidget* parent)
                              QString::fromUtf8("Gebühreneinheiten"), false);
     shifted_ << lblEinheiten_;
     shifted_ << AddBevel("Bevel2", {131, 4, 66, 20}, {});
-    lblZeit_ = AddLabel("LblZeit", "00:00:00", 16, false, right, {133, 5, 62, 18}, "Onlinezeit",
-                        false);
+    lblZeit_ =
+        AddLabel("LblZeit", "00:00:00", 16, false, right, {133, 5, 62, 18}, "Onlinezeit", false);
     shifted_ << lblZeit_;
-    lblProduct_ = AddLabel("LblProduct", "Kostolux Pro", 11, false, Qt::AlignLeft,
-                           {4, 34, 0, 0}, {}, true);
-    lblTarif2_ = AddLabel("LblTarif2", "Tarif", 11, false, Qt::AlignLeft, {118, 34, 0, 0}, {},
-                          true);
-    lblZone2_ = AddLabel("LblZone2", "Zone", 11, false, Qt::AlignLeft, {116, 34, 0, 0}, {},
-                         true);
+    lblProduct_ =
+        AddLabel("LblProduct", "Kostolux Pro", 11, false, Qt::AlignLeft, {4, 34, 0, 0}, {}, true);
+    lblTarif2_ =
+        AddLabel("LblTarif2", "Tarif", 11, false, Qt::AlignLeft, {118, 34, 0, 0}, {}, true);
+    lblZone2_ = AddLabel("LblZone2", "Zone", 11, false, Qt::AlignLeft, {116, 34, 0, 0}, {}, true);
     lblZone2_->hide();
     shifted_ << lblTarif2_ << lblZone2_;
     shifted_ << AddBevel("Bevel5", {141, 26, 19, 20}, {});
-    lblTarif_ = AddLabel("LblTarif", "", 16, false, Qt::AlignCenter, {144, 27, 14, 18}, {},
-                         false);
+    lblTarif_ = AddLabel("LblTarif", "", 16, false, Qt::AlignCenter, {144, 27, 14, 18}, {}, false);
     lblZone_ = AddLabel("LblZone", "", 16, false, Qt::AlignCenter, {144, 27, 14, 18}, {}, false);
     lblZone_->hide();
     shifted_ << lblTarif_ << lblZone_;
@@ -221,7 +221,9 @@ void TFrmMain::SetLabel(TLabel label, const std::string& text) {
     }
 }
 
-std::string TFrmMain::Label(TLabel label) const { return LabelOf(label)->text().toStdString(); }
+std::string TFrmMain::Label(TLabel label) const {
+    return LabelOf(label)->text().toStdString();
+}
 
 void TFrmMain::SetCurrencyCaption(const std::string& text) {
     if (QLabel* caption = findChild<QLabel*>("Label1")) {
@@ -257,19 +259,29 @@ void TFrmMain::SetTrayTooltip(const std::string& text) {
         onTrayTooltip(text);
 }
 
-bool TFrmMain::StartStopDown() const { return btnStartStop_->isChecked(); }
+bool TFrmMain::StartStopDown() const {
+    return btnStartStop_->isChecked();
+}
 
-void TFrmMain::SetStartStopDown(bool down) { btnStartStop_->setChecked(down); }
+void TFrmMain::SetStartStopDown(bool down) {
+    btnStartStop_->setChecked(down);
+}
 
-void TFrmMain::SetStartStopHint(const std::string& hint) { btnStartStop_->setToolTip(Q(hint)); }
+void TFrmMain::SetStartStopHint(const std::string& hint) {
+    btnStartStop_->setToolTip(Q(hint));
+}
 
 void TFrmMain::SetManualItemCaption(const std::string& caption) {
     popup_->MnuManuellStarten()->setText(Q(caption));
 }
 
-void TFrmMain::SetStartStopEnabled(bool enabled) { btnStartStop_->setEnabled(enabled); }
+void TFrmMain::SetStartStopEnabled(bool enabled) {
+    btnStartStop_->setEnabled(enabled);
+}
 
-bool TFrmMain::StartStopEnabled() const { return btnStartStop_->isEnabled(); }
+bool TFrmMain::StartStopEnabled() const {
+    return btnStartStop_->isEnabled();
+}
 
 void TFrmMain::SetManualItemEnabled(bool enabled) {
     popup_->MnuManuellStarten()->setEnabled(enabled);
@@ -305,9 +317,13 @@ void TFrmMain::SetStayOnTop(bool onTop) {
         show();
 }
 
-bool TFrmMain::StayOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+bool TFrmMain::StayOnTop() const {
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
 
-QPoint TFrmMain::KeyboardMenuPoint() const { return QPoint(x() + 25, y() + 40); }
+QPoint TFrmMain::KeyboardMenuPoint() const {
+    return QPoint(x() + 25, y() + 40);
+}
 
 void TFrmMain::JumpAway(QWidget*, QPoint local) {
     const QScreen* s = screen();

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "CounterPorts.h"
+#include "core/CounterPorts.h"
 
 #include <QFrame>
 #include <QPoint>
-
 #include <functional>
 
 class QLabel;
@@ -80,8 +79,7 @@ protected:
 
 private:
     QLabel* AddLabel(const char* name, const QString& text, int pixelSize, bool bold,
-                     Qt::Alignment alignment, QRect geometry, const QString& hint,
-                     bool autoSize);
+                     Qt::Alignment alignment, QRect geometry, const QString& hint, bool autoSize);
     QFrame* AddBevel(const char* name, QRect geometry, const QString& hint);
     QLabel* LabelOf(TLabel label) const;
     void JumpAway(QWidget* control, QPoint local);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "CounterPorts.h"
-#include "TariffChart.h"
+#include "core/CounterPorts.h"
+#include "ui/TariffChart.h"
 
 #include <QDialog>
 #include <QFont>

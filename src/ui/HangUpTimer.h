@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "AutoHangUp.h"
+#include "dialup/AutoHangUp.h"
 
 #include <QObject>
 #include <QTimer>

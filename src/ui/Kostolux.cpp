@@ -1,42 +1,42 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Kostolux.h"
+#include "ui/Kostolux.h"
 
-#include "BillingPeriod.h"
-#include "ConnectionsPage.h"
-#include "ControlSettings.h"
-#include "CostLimitGuard.h"
-#include "CostLimitPage.h"
-#include "DialUpControl.h"
-#include "DialUpFactory.h"
-#include "EntryList.h"
-#include "FrmLog.h"
-#include "FrmMain.h"
-#include "FrmNewFile.h"
-#include "FrmOptions.h"
-#include "FrmPsw.h"
-#include "FrmQryName.h"
-#include "FrmRedial.h"
-#include "FrmStatistik.h"
-#include "FrmTarif.h"
-#include "HangUpTimer.h"
-#include "IniFile.h"
-#include "MainControls.h"
-#include "MemoryPorts.h"
-#include "MenuController.h"
-#include "MinutesInputBox.h"
-#include "Numbers.h"
-#include "Passwords.h"
-#include "PopupMenu.h"
-#include "ProcessStarter.h"
-#include "ProgramMessages.h"
-#include "QtMessages.h"
-#include "Redial.h"
-#include "SecretServiceStore.h"
-#include "Shell.h"
-#include "Sound.h"
-#include "TitleBarDisplay.h"
-#include "TrayIcon.h"
-#include "WindowTitles.h"
+#include "core/BillingPeriod.h"
+#include "core/MemoryPorts.h"
+#include "core/Numbers.h"
+#include "dialup/CostLimitGuard.h"
+#include "dialup/DialUpControl.h"
+#include "dialup/EntryList.h"
+#include "dialup/Passwords.h"
+#include "dialup/Redial.h"
+#include "dialup/widgets/ConnectionsPage.h"
+#include "dialup/widgets/FrmPsw.h"
+#include "dialup/widgets/FrmQryName.h"
+#include "dialup/widgets/FrmRedial.h"
+#include "dialup/widgets/MinutesInputBox.h"
+#include "log/widgets/FrmLog.h"
+#include "log/widgets/FrmNewFile.h"
+#include "log/widgets/FrmStatistik.h"
+#include "platform/DialUpFactory.h"
+#include "platform/ProcessStarter.h"
+#include "platform/SecretServiceStore.h"
+#include "platform/Shell.h"
+#include "platform/Sound.h"
+#include "platform/WindowTitles.h"
+#include "settings/ControlSettings.h"
+#include "settings/IniFile.h"
+#include "settings/widgets/CostLimitPage.h"
+#include "settings/widgets/FrmOptions.h"
+#include "ui/FrmMain.h"
+#include "ui/FrmTarif.h"
+#include "ui/HangUpTimer.h"
+#include "ui/MainControls.h"
+#include "ui/MenuController.h"
+#include "ui/PopupMenu.h"
+#include "ui/ProgramMessages.h"
+#include "ui/QtMessages.h"
+#include "ui/TitleBarDisplay.h"
+#include "ui/TrayIcon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -260,10 +260,10 @@ void TKostolux::CreateCounter() {
         paths_.folder / RuleSetFolderName);
     counter_->SetRuleSetChoice(ruleSetChoice_.get());
     dialUpControl_->UnitEnd().SetCounter(*counter_);
-    costLimit_ = std::make_unique<TCostLimitGuard>(
-        TCostLimitGuardPorts{*counter_, *frmMain_, clock_, *sound_, *boxes_,
-                             dialUpControl_->UnitEnd()},
-        [this] { return CostLimitLogFiles(); });
+    costLimit_ = std::make_unique<TCostLimitGuard>(TCostLimitGuardPorts{*counter_, *frmMain_,
+                                                                        clock_, *sound_, *boxes_,
+                                                                        dialUpControl_->UnitEnd()},
+                                                   [this] { return CostLimitLogFiles(); });
     dialUpControl_->Dialer().SetDialGuard([this] { return costLimit_->ConfirmDial(); });
     costLimitPage_->usage = [this] {
         costLimit_->SetOptions(costLimitPage_->Options(), frmOptions_->Text(TCtl::EdtCPTag),
@@ -271,8 +271,8 @@ void TKostolux::CreateCounter() {
         const std::array<TGroupTotals, 3> used = costLimit_->UsedNow();
         std::array<std::string, 3> texts;
         for (std::size_t i = 0; i < texts.size(); ++i)
-            texts[i] = FormatLimitAmount(used[i].amount) + " DM, " +
-                       std::to_string(used[i].units) + " Einheiten";
+            texts[i] = FormatLimitAmount(used[i].amount) + " DM, " + std::to_string(used[i].units) +
+                       " Einheiten";
         return texts;
     };
     config_ = std::make_unique<TConfigStore>(*controls_, *counter_, *log_, *boxes_, clock_, paths_);
@@ -406,9 +406,11 @@ void TKostolux::WireMenu() {
     TPopupMenu& menu = frmMain_->PopupMenu();
     connect(menu.MnuManuellStarten(), &QAction::triggered, this,
             [this] { counter_->BtnStartStopClick(true); });
-    connect(menu.MnuTarifbersicht(), &QAction::triggered, this, [this] { MnuTarifbersichtClick(); });
+    connect(menu.MnuTarifbersicht(), &QAction::triggered, this,
+            [this] { MnuTarifbersichtClick(); });
     connect(menu.MnuBilanzo(), &QAction::triggered, this, [this] { MnuBilanzoClick(); });
-    connect(menu.MnuKonfigurieren(), &QAction::triggered, this, [this] { MnuKonfigurierenClick(); });
+    connect(menu.MnuKonfigurieren(), &QAction::triggered, this,
+            [this] { MnuKonfigurierenClick(); });
     connect(menu.MnuAnleitung(), &QAction::triggered, this,
             [this] { OpenHelpDocument(std::string(ProgramStem) + ".htm"); });
     connect(menu.MnuFAQ(), &QAction::triggered, this, [this] { OpenHelpDocument("faq.htm"); });
@@ -511,13 +513,21 @@ void TKostolux::Shutdown() {
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
-bool TKostolux::IsMinimised() const { return frmMain_->isMinimized(); }
+bool TKostolux::IsMinimised() const {
+    return frmMain_->isMinimized();
+}
 
-void TKostolux::RestoreFromMinimised() { frmMain_->showNormal(); }
+void TKostolux::RestoreFromMinimised() {
+    frmMain_->showNormal();
+}
 
-void TKostolux::MnuMinimierenClick() { ToggleHidden(); }
+void TKostolux::MnuMinimierenClick() {
+    ToggleHidden();
+}
 
-void TKostolux::ToggleHidden() { HideToTray(true); }
+void TKostolux::ToggleHidden() {
+    HideToTray(true);
+}
 
 void TKostolux::HideToTray(bool askedByUser) {
     QAction* item = frmMain_->PopupMenu().MnuMinimieren();
@@ -581,7 +591,9 @@ void TKostolux::MnuKonfigurierenClick() {
     });
 }
 
-void TKostolux::MnuTarifbersichtClick() { ShowModalFromMenu(*frmTarif_); }
+void TKostolux::MnuTarifbersichtClick() {
+    ShowModalFromMenu(*frmTarif_);
+}
 
 void TKostolux::MnuBilanzoClick() {
     const std::string path = frmOptions_->Text(TCtl::EdtBilanzo);
@@ -612,11 +624,17 @@ void TKostolux::OpenHelpDocument(const std::string& fileName) {
                          "eingerichtet (Debian-Paket xdg-utils).");
 }
 
-void TKostolux::ShowInTitleBar(const std::string& text) { titleBar_->ShowInTitleBar(text); }
+void TKostolux::ShowInTitleBar(const std::string& text) {
+    titleBar_->ShowInTitleBar(text);
+}
 
-void TKostolux::RestoreTitleBar() { titleBar_->RestoreTitleBar(); }
+void TKostolux::RestoreTitleBar() {
+    titleBar_->RestoreTitleBar();
+}
 
-void TKostolux::CloseMainWindow() { frmMain_->close(); }
+void TKostolux::CloseMainWindow() {
+    frmMain_->close();
+}
 
 void TKostolux::UpdateDialSubmenu() {
     dialUpControl_->Dialer().UpdateDialSubmenuEnabled(

@@ -1,25 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ChargeCounter.h"
-#include "ConfigStore.h"
-#include "AutoHangUp.h"
-#include "ConnectionLog.h"
-#include "ConnectionMonitor.h"
-#include "CounterPorts.h"
-#include "DialUp.h"
-#include "Dialer.h"
-#include "Processes.h"
-#include "SecretStore.h"
-#include "ProgramFolder.h"
-#include "RuleSetChoice.h"
-#include "Dialogs.h"
-#include "Shell.h"
-#include "SystemClock.h"
-#include "WindowTitles.h"
+#include "core/ChargeCounter.h"
+#include "core/ConnectionMonitor.h"
+#include "core/CounterPorts.h"
+#include "core/DialUp.h"
+#include "core/Dialogs.h"
+#include "core/Processes.h"
+#include "core/RuleSetChoice.h"
+#include "core/SecretStore.h"
+#include "core/SystemClock.h"
+#include "dialup/AutoHangUp.h"
+#include "dialup/Dialer.h"
+#include "log/ConnectionLog.h"
+#include "platform/Shell.h"
+#include "platform/WindowTitles.h"
+#include "settings/ConfigStore.h"
+#include "settings/ProgramFolder.h"
 
 #include <QObject>
-
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -61,8 +60,8 @@ struct TDesktopServices final {
     std::unique_ptr<IShell> shell;
     std::unique_ptr<IWindowTitles> windowTitles;
     std::unique_ptr<IMessages> messages; // null: message boxes on the screen
-    std::function<bool()> trayAvailable;  // null: ask the desktop
-    std::unique_ptr<IDialUp> dialUp;      // null: as KOSTOLUX_DFUE says
+    std::function<bool()> trayAvailable; // null: ask the desktop
+    std::unique_ptr<IDialUp> dialUp;     // null: as KOSTOLUX_DFUE says
     std::unique_ptr<ISecretStore> secrets;
     std::unique_ptr<IProcessStarter> processes;
 };

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "MainControls.h"
+#include "ui/MainControls.h"
 
-#include "FrmMain.h"
-#include "FrmOptions.h"
-#include "FrmTarif.h"
-#include "PopupMenu.h"
-#include "WindowSystem.h"
+#include "platform/WindowSystem.h"
+#include "settings/widgets/FrmOptions.h"
+#include "ui/FrmMain.h"
+#include "ui/FrmTarif.h"
+#include "ui/PopupMenu.h"
 
 #include <QAction>
 
@@ -27,9 +27,13 @@ void TMainControls::SetChecked(TCtl ctl, bool checked) {
         options_.SetChecked(ctl, checked);
 }
 
-std::string TMainControls::Text(TCtl ctl) const { return options_.Text(ctl); }
+std::string TMainControls::Text(TCtl ctl) const {
+    return options_.Text(ctl);
+}
 
-void TMainControls::SetText(TCtl ctl, const std::string& text) { options_.SetText(ctl, text); }
+void TMainControls::SetText(TCtl ctl, const std::string& text) {
+    options_.SetText(ctl, text);
+}
 
 int TMainControls::ItemIndex(TCtl ctl) const {
     if (ctl == TCtl::RadDarstellung)
@@ -41,8 +45,7 @@ void TMainControls::SetItemIndex(TCtl ctl, int index) {
     if (ctl == TCtl::RadDarstellung) {
         if (tarif_)
             tarif_->SetItemIndex(index);
-    }
-    else
+    } else
         options_.SetItemIndex(ctl, index);
 }
 
@@ -67,6 +70,8 @@ void TMainControls::SetWindowPos(int left, int top) {
     main_.move(left, top);
 }
 
-void TMainControls::SetDisplayStayOnTop(bool onTop) { main_.SetStayOnTop(onTop); }
+void TMainControls::SetDisplayStayOnTop(bool onTop) {
+    main_.SetStayOnTop(onTop);
+}
 
 } // namespace kostolux

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "MenuController.h"
+#include "ui/MenuController.h"
 
-#include "ConnectionsPage.h"
-#include "PopupMenu.h"
+#include "dialup/widgets/ConnectionsPage.h"
+#include "ui/PopupMenu.h"
 
 #include <QAction>
 #include <QActionGroup>

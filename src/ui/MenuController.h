@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Dialer.h"
-#include "LogFileMenu.h"
+#include "dialup/Dialer.h"
+#include "log/LogFileMenu.h"
 
 #include <QObject>
 #include <functional>

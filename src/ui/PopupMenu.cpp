@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PopupMenu.h"
+#include "ui/PopupMenu.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -91,16 +91,17 @@ TPopupMenu::TPopupMenu(QWidget* parent) : QObject(parent), menu_(new QMenu(paren
     zoneItems_[0]->setChecked(true);
 }
 
-QAction* TPopupMenu::TopAction() const { return mnuManuellStarten_; }
+QAction* TPopupMenu::TopAction() const {
+    return mnuManuellStarten_;
+}
 
 QAction* TPopupMenu::AddZoneItem(QMenu* menu, TCtl ctl, const char* caption) {
     QAction* a = menu->addAction(QString::fromUtf8(caption));
     a->setCheckable(true);
     const int index = ZoneIndexOf(ctl);
-    static constexpr const char* names[] = {"MnuCityZone", "MnuRegion50Zone", "MnuRegion200Zone",
-                                            "MnuWU82",     "MnuWU83",         "MnuWU85",
-                                            "MnuWU91",     "MnuWU94",         "MnuWU97",
-                                            "MnuWU98",     "MnuTOnline"};
+    static constexpr const char* names[] = {
+        "MnuCityZone", "MnuRegion50Zone", "MnuRegion200Zone", "MnuWU82", "MnuWU83",   "MnuWU85",
+        "MnuWU91",     "MnuWU94",         "MnuWU97",          "MnuWU98", "MnuTOnline"};
     a->setObjectName(names[index]);
     zoneItems_[static_cast<std::size_t>(index)] = a;
     // The click itself must not toggle: the handler decides the check marks.
@@ -123,7 +124,9 @@ QAction* TPopupMenu::AddOfferItem(QMenu* menu, TCtl ctl, const char* caption) {
     return a;
 }
 
-bool TPopupMenu::IsMenuCtl(TCtl ctl) const { return Item(ctl) != nullptr; }
+bool TPopupMenu::IsMenuCtl(TCtl ctl) const {
+    return Item(ctl) != nullptr;
+}
 
 QAction* TPopupMenu::Item(TCtl ctl) const {
     const int zone = ZoneIndexOf(ctl);
@@ -181,9 +184,8 @@ void TPopupMenu::MnuCityZoneClick(TCtl clicked) {
     for (QAction* a : zoneItems_)
         a->setChecked(false);
     Item(clicked)->setChecked(true);
-    mnuService_->menuAction()->setChecked(!zoneItems_[0]->isChecked() &&
-                                          !zoneItems_[1]->isChecked() &&
-                                          !zoneItems_[2]->isChecked());
+    mnuService_->menuAction()->setChecked(
+        !zoneItems_[0]->isChecked() && !zoneItems_[1]->isChecked() && !zoneItems_[2]->isChecked());
 }
 
 void TPopupMenu::MnuMondscheinClick(TCtl clicked) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ProgramMessages.h"
+#include "ui/ProgramMessages.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "QtMessages.h"
+#include "ui/QtMessages.h"
 
 #include <QAbstractButton>
 #include <QApplication>

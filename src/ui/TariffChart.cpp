@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TariffChart.h"
+#include "ui/TariffChart.h"
 
 #include <charconv>
 #include <cmath>

@@ -4,9 +4,9 @@
 // The tariff overview's bar chart as plain data: which bars, how high, in which colour and
 // with which value text. The dialog only draws what is computed here.
 
-#include "DateTime.h"
-#include "RuleSet.h"
-#include "Tariff.h"
+#include "core/DateTime.h"
+#include "core/RuleSet.h"
+#include "core/Tariff.h"
 
 #include <array>
 #include <string>

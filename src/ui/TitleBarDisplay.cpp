@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TitleBarDisplay.h"
+#include "ui/TitleBarDisplay.h"
 
 namespace kostolux {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "WindowTitles.h"
+#include "platform/WindowTitles.h"
 
 #include <functional>
 #include <optional>

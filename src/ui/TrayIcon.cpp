@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TrayIcon.h"
+#include "ui/TrayIcon.h"
 
 #include <QIcon>
 #include <QMenu>

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "CounterPorts.h"
+#include "core/CounterPorts.h"
 
 #include <QObject>
-
 #include <functional>
 
 class QMenu;

@@ -2,9 +2,8 @@
 #include "Calculator.h"
 
 #include <gtest/gtest.h>
-
-#include <sstream>
 #include <ostream>
+#include <sstream>
 
 namespace kostolux {
 namespace {
@@ -49,8 +48,8 @@ TEST(Calculator, ZonesByMenuNameOrIniCodeInAnyCase) {
 }
 
 TEST(Calculator, KostenPrintsTheLogEntryAndTheBillingCounters) {
-    const TRun r = Calc({"kosten", "City", "15.11.1999", "22:01:13", "00:04:30", "--name",
-                        "Provider"});
+    const TRun r =
+        Calc({"kosten", "City", "15.11.1999", "22:01:13", "00:04:30", "--name", "Provider"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "Mo. 15.11.1999 22:01:13 22:05:43 00:04:30 C M   2   0,24 Provider\n"

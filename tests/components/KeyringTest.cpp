@@ -5,12 +5,12 @@
 // program, a second process, then finds it there and dials with it on the simulated line,
 // which connects only with the right user name and password.
 #include "ComponentRig.h"
-#include "Cp1252.h"
-#include "EntryList.h"
-#include "IniFile.h"
-#include "Passwords.h"
 #include "PrivateKeyring.h"
-#include "SecretServiceStore.h"
+#include "core/Cp1252.h"
+#include "dialup/EntryList.h"
+#include "dialup/Passwords.h"
+#include "platform/SecretServiceStore.h"
+#include "settings/IniFile.h"
 
 #include <gtest/gtest.h>
 #include <regex>

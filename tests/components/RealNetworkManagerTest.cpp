@@ -5,9 +5,9 @@
 // is the same afterwards.
 #include "RealNetworkManager.h"
 
-#include "FrmPsw.h"
-#include "NetworkManagerDialUp.h"
 #include "ProgramRig.h"
+#include "dialup/widgets/FrmPsw.h"
+#include "platform/NetworkManagerDialUp.h"
 
 #include <QDBusConnection>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "BillingPeriod.h"
 #include "CounterFixture.h"
-#include "Numbers.h"
+#include "core/BillingPeriod.h"
+#include "core/Numbers.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -82,8 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TStartCase{"cityPlusBundled", true, true, 10, 400, "2", "0,00", 0, 2, 12},
                       // Only one unit was left in the allowance: one of the two is paid.
                       TStartCase{"bundlingAt399", true, true, 399, 400, "2", "0,12", 1, 1, 400},
-                      TStartCase{"allowanceUsedUp", false, true, 400, 400, "1", "0,12", 1, 0,
-                                 400}),
+                      TStartCase{"allowanceUsedUp", false, true, 400, 400, "1", "0,12", 1, 0, 400}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChargeCounter, CityPlusAllowanceRunsOutInsideACount) {
@@ -188,7 +187,7 @@ class AmountSignal : public ::testing::TestWithParam<TAmountCase> {};
 
 TEST_P(AmountSignal, SoundsOnceWhenTheAmountReachesTheThreshold) {
     TCounterRig rig(At(1999, 11, 15, 22, 0)); // Mondschein: long units do not matter
-    rig.settings.zone = tzService01908;        // 2-second units: quick to reach
+    rig.settings.zone = tzService01908;       // 2-second units: quick to reach
     rig.settings.warnTime = "0";
     rig.settings.signalChoices[2] = TSignalChoice{skSoundFile, "betrag.wav"};
     rig.settings.amountThreshold = GetParam().threshold;
@@ -204,11 +203,11 @@ TEST_P(AmountSignal, SoundsOnceWhenTheAmountReachesTheThreshold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, AmountSignal,
-                         ::testing::Values(TAmountCase{"05,00", 42},   // 4,92 no, 5,04 yes
-                                           TAmountCase{"04,92", 41},   // reached exactly
-                                           TAmountCase{"04,93", 42},   // 4,929 is below
-                                           TAmountCase{"00,10", 2},    // never at the start
-                                           TAmountCase{"abc", 0},      // no number: never
+                         ::testing::Values(TAmountCase{"05,00", 42}, // 4,92 no, 5,04 yes
+                                           TAmountCase{"04,92", 41}, // reached exactly
+                                           TAmountCase{"04,93", 42}, // 4,929 is below
+                                           TAmountCase{"00,10", 2},  // never at the start
+                                           TAmountCase{"abc", 0},    // no number: never
                                            TAmountCase{"99,99", 0}));
 
 TEST(ChargeCounter, OnlineTimeSignalSoundsOnceAtTheThreshold) {
@@ -512,7 +511,9 @@ struct TBillingCase {
 
 // Names the case in test listings (ctest -R).
 std::ostream& operator<<(std::ostream& out, const TBillingCase& c) {
-    return out << "day " << c.day << " from " << c.previous.day << "." << c.previous.month << "." << c.previous.year << " to " << c.today.day << "." << c.today.month << "." << c.today.year;
+    return out << "day " << c.day << " from " << c.previous.day << "." << c.previous.month << "."
+               << c.previous.year << " to " << c.today.day << "." << c.today.month << "."
+               << c.today.year;
 }
 
 class BillingPeriodRollOver : public ::testing::TestWithParam<TBillingCase> {};

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ConnectionMonitor.h"
+#include "core/ConnectionMonitor.h"
 
 #include "CounterFixture.h"
 #include "FakeDialUp.h"
@@ -316,7 +316,8 @@ struct TMaxMinCase {
 
 // Names the case in test listings (ctest -R).
 std::ostream& operator<<(std::ostream& out, const TMaxMinCase& c) {
-    return out << "autoMaxMin " << c.autoMaxMin << " hidden " << c.hiddenBefore << c.hiddenWhileListed << c.hiddenAfterEnd;
+    return out << "autoMaxMin " << c.autoMaxMin << " hidden " << c.hiddenBefore
+               << c.hiddenWhileListed << c.hiddenAfterEnd;
 }
 
 class ConnectionMonitorMaxMin : public ::testing::TestWithParam<TMaxMinCase> {};

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DateTime.h"
+#include "core/DateTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "RuleSet.h"
+#include "core/RuleSet.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Tariff.h"
+#include "core/Tariff.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AutoHangUp.h"
+#include "dialup/AutoHangUp.h"
 
 #include "FakeDialUp.h"
 #include "FakeDialUpControl.h"

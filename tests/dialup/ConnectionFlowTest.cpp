@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The connection monitor driving the whole dial-up control from the counter's tick.
-#include "ConnectionMonitor.h"
 #include "CounterFixture.h"
-#include "DialUpControl.h"
 #include "FakeDialUp.h"
 #include "FakeDialUpControl.h"
 #include "RecordingMessages.h"
+#include "core/ConnectionMonitor.h"
+#include "dialup/DialUpControl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ConnectionProfile.h"
+#include "dialup/ConnectionProfile.h"
 
-#include "EntryList.h"
 #include "FakeSecretStore.h"
-#include "IniFile.h"
 #include "TempFolder.h"
+#include "dialup/EntryList.h"
+#include "settings/IniFile.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -2,14 +2,14 @@
 // The cost limit over a count on the simulated line with the injected clock: warned once,
 // reached once, the line dropped at 100 % (at the unit's end with "Einheit ausnutzen"),
 // and the question before a dial once a limit is reached.
-#include "CostLimitGuard.h"
+#include "dialup/CostLimitGuard.h"
 
 #include "CounterFixture.h"
 #include "FakeDialUp.h"
 #include "FakeDialUpControl.h"
-#include "LogSummary.h"
 #include "RecordingMessages.h"
 #include "StatisticsFixture.h"
+#include "log/LogSummary.h"
 
 #include <gtest/gtest.h>
 

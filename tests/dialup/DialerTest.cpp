@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Dialer.h"
+#include "dialup/Dialer.h"
 
 #include "FakeDialUp.h"
 #include "FakeDialUpControl.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "NameHistory.h"
+#include "dialup/NameHistory.h"
 
-#include "IniFile.h"
+#include "settings/IniFile.h"
 
 #include <filesystem>
 #include <fstream>
@@ -80,9 +80,7 @@ TEST_F(NameHistoryTest, TheEleventhNamePushesOutTheOldest) {
 }
 
 TEST_F(NameHistoryTest, OtherSectionsStayAndAReadOnlyFileReportsFailure) {
-    {
-        std::ofstream(ini_) << "[Konfiguration]\r\nZone=City\r\n[History]\r\n0=alt\r\n";
-    }
+    { std::ofstream(ini_) << "[Konfiguration]\r\nZone=City\r\n[History]\r\n0=alt\r\n"; }
     TNameHistory history(ini_);
     ASSERT_TRUE(history.Remember("neu"));
     EXPECT_EQ(TIniFile(ini_).ReadString("Konfiguration", "Zone", ""), "City");

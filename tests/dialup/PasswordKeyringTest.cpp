@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The passwords with the desktop's keyring: a GNOME keyring on a session bus of the test's
 // own.
-#include "Cp1252.h"
-#include "Passwords.h"
 #include "PrivateKeyring.h"
-#include "SecretServiceStore.h"
+#include "core/Cp1252.h"
+#include "dialup/Passwords.h"
+#include "platform/SecretServiceStore.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Passwords.h"
+#include "dialup/Passwords.h"
 
-#include "Cp1252.h"
-#include "EntryList.h"
 #include "FakeSecretStore.h"
-#include "IniFile.h"
 #include "TempFolder.h"
+#include "core/Cp1252.h"
+#include "dialup/EntryList.h"
+#include "settings/IniFile.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

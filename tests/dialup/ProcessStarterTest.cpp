@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Programs of a connection as real processes: started in their folder with their arguments,
 // the marked one ended, the other left running, and no process hit that was not ours.
-#include "ProcessStarter.h"
+#include "platform/ProcessStarter.h"
 
 #include "FakeDialUpControl.h"
-#include "ProgramLauncher.h"
 #include "TempFolder.h"
+#include "dialup/ProgramLauncher.h"
 
 #include <QCoreApplication>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Redial.h"
+#include "dialup/Redial.h"
 
 #include "FakeDialUp.h"
 #include "FakeDialUpControl.h"

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "Einheit ausnutzen": the program's own hang-ups fall into the last seconds of the unit the
 // counter is running, whatever its length, and the log line shows the units booked.
-#include "UnitEndHangUp.h"
+#include "dialup/UnitEndHangUp.h"
 
-#include "AutoHangUp.h"
 #include "CounterFixture.h"
 #include "FakeDialUp.h"
 #include "FakeDialUpControl.h"
 #include "RecordingMessages.h"
+#include "dialup/AutoHangUp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program watching NetworkManager: python3-dbusmock's template plays it on a
 // private bus, and the test drives the activation's states through the mock.
-#include "FrmPsw.h"
-#include "FrmRedial.h"
-#include "NetworkManagerDialUp.h"
 #include "NetworkManagerMock.h"
 #include "ProgramRig.h"
+#include "dialup/widgets/FrmPsw.h"
+#include "dialup/widgets/FrmRedial.h"
+#include "platform/NetworkManagerDialUp.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -7,14 +7,14 @@
 
 #include "FakeDialogs.h"
 #include "FakeSecretStore.h"
-#include "FrmMain.h"
-#include "Kostolux.h"
-#include "MemoryPorts.h"
 #include "NoWindowTitles.h"
-#include "Passwords.h"
-#include "PopupMenu.h"
 #include "TempFolder.h"
-#include "TrayIcon.h"
+#include "core/MemoryPorts.h"
+#include "dialup/Passwords.h"
+#include "ui/FrmMain.h"
+#include "ui/Kostolux.h"
+#include "ui/PopupMenu.h"
+#include "ui/TrayIcon.h"
 
 #include <QAction>
 #include <QApplication>

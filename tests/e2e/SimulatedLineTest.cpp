@@ -2,9 +2,9 @@
 // The whole program against the simulated line: dialling from the popup menu, the count and
 // its log line, failures with and without redial, automatic hang-up and the programs started
 // with a connection. The line's clock is the program's clock, so every step is one tick.
-#include "FrmRedial.h"
 #include "ProgramRig.h"
-#include "SimulatedDialUp.h"
+#include "dialup/widgets/FrmRedial.h"
+#include "platform/SimulatedDialUp.h"
 
 #include <QComboBox>
 #include <QInputDialog>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ConnectionLog.h"
+#include "log/ConnectionLog.h"
 
 #include "CounterFixture.h"
 #include "EndedProcess.h"
 #include "FakeLog.h"
-#include "LogEntry.h"
-#include "LogFiles.h"
 #include "TempFolder.h"
+#include "log/LogEntry.h"
+#include "log/LogFiles.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
@@ -22,7 +23,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-#include <ostream>
 
 namespace kostolux {
 namespace {
@@ -610,11 +610,13 @@ TEST_F(ConnectionLogTest, ControlCharactersOfANameAreReplacedVisibly) {
     log.OpenLogFile();
     const TEntryTail tail = Tail("De\rmo\n\t\x1b\x7f!");
     log.WriteCrashMarker(tail);
-    EXPECT_EQ(Read(In("kostolux.ERR")), "22:05:43 00:04:30 C M   2   0,24 De?mo????" "!\r\n");
+    EXPECT_EQ(Read(In("kostolux.ERR")), "22:05:43 00:04:30 C M   2   0,24 De?mo????"
+                                        "!\r\n");
     log.WriteEntryHead(tail.startTime);
     log.WriteEntryTail(tail);
-    EXPECT_EQ(Read(In("kostolux.LOG")),
-              Header + Head + "22:05:43 00:04:30 C M   2   0,24 De?mo????" "!\r\n");
+    EXPECT_EQ(Read(In("kostolux.LOG")), Header + Head +
+                                            "22:05:43 00:04:30 C M   2   0,24 De?mo????"
+                                            "!\r\n");
 }
 
 // ---- The crash marker is replaced whole -----------------------------------------------

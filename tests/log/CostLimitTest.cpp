@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Period sums of the cost limit at their boundaries, and the limit's warnings over a run.
-#include "CostLimit.h"
+#include "log/CostLimit.h"
 
-#include "LogSummary.h"
 #include "StatisticsFixture.h"
+#include "log/LogSummary.h"
 
 #include <gtest/gtest.h>
 

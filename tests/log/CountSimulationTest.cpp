@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated count wakes the counter only at the ticks that can book something. It must
 // give exactly what every single tick gives.
-#include "CountSimulation.h"
+#include "log/CountSimulation.h"
 
 #include <gtest/gtest.h>
 #include <random>

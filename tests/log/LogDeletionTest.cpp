@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogDeletion.h"
+#include "log/LogDeletion.h"
 
-#include "LogFiles.h"
 #include "LogFixture.h"
 #include "TempFolder.h"
+#include "log/LogFiles.h"
 
 #include <algorithm>
 #include <csignal>

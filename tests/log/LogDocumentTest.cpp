@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogDocument.h"
+#include "log/LogDocument.h"
 
 #include "LogFixture.h"
 #include "TempFolder.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogEntry.h"
+#include "log/LogEntry.h"
 
 #include <gtest/gtest.h>
-#include <string>
 #include <ostream>
+#include <string>
 
 namespace kostolux {
 namespace {

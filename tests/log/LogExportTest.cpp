@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The export read back by Python's csv module, as a spreadsheet would read it.
-#include "LogExport.h"
+#include "log/LogExport.h"
 
 #include "StatisticsFixture.h"
 

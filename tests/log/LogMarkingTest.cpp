@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogMarking.h"
+#include "log/LogMarking.h"
 
-#include "BillingPeriod.h"
 #include "LogFixture.h"
-#include "LogSummary.h"
-#include "LogViewerRules.h"
 #include "TempFolder.h"
+#include "core/BillingPeriod.h"
+#include "log/LogSummary.h"
+#include "log/LogViewerRules.h"
 
 #include <gtest/gtest.h>
 #include <string>

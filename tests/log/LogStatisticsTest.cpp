@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogStatistics.h"
+#include "log/LogStatistics.h"
 
-#include "BillingPeriod.h"
-#include "LogSummary.h"
 #include "StatisticsFixture.h"
+#include "core/BillingPeriod.h"
+#include "log/LogSummary.h"
 
 #include <gtest/gtest.h>
 #include <string>

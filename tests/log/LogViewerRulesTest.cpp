@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogViewerRules.h"
+#include "log/LogViewerRules.h"
 
 #include "LogFixture.h"
 #include "TempFolder.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Counts priced by a rule set, through the real counter on a simulated clock.
-#include "CountSimulation.h"
+#include "log/CountSimulation.h"
 
 #include <gtest/gtest.h>
 #include <memory>

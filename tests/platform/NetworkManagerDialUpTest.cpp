@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The NetworkManager backend against a real D-Bus daemon: a private bus of our own, with
 // python3-dbusmock's NetworkManager template playing NetworkManager on it.
-#include "NetworkManagerDialUp.h"
+#include "platform/NetworkManagerDialUp.h"
 
-#include "DialUpFactory.h"
 #include "NetworkManagerMock.h"
+#include "platform/DialUpFactory.h"
 
 #include <QCoreApplication>
 #include <QDBusPendingCall>

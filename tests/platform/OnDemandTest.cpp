@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The keyring and sound modules are loaded when first used; a module that is not there
 // leaves the feature unavailable with its usual answer, and everything else working.
-#include "OnDemand.h"
+#include "platform/OnDemand.h"
 
-#include "Passwords.h"
 #include "ScopedEnvironment.h"
-#include "SecretServiceStore.h"
-#include "Sound.h"
 #include "TempFolder.h"
+#include "dialup/Passwords.h"
+#include "platform/SecretServiceStore.h"
+#include "platform/Sound.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SimulatedDialUp.h"
+#include "platform/SimulatedDialUp.h"
 
-#include "DialUpFactory.h"
 #include "OddFiles.h"
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
+#include "platform/DialUpFactory.h"
 
 #include <cstdio>
 #include <filesystem>

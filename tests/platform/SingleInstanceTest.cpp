@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SingleInstance.h"
+#include "platform/SingleInstance.h"
 
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"

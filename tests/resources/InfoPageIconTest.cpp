@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The options' info page draws the program's icon from the compiled-in resources.
 #include "FakeDialogs.h"
-#include "InfoPage.h"
-#include "Resources.h"
+#include "resources/Resources.h"
+#include "settings/widgets/InfoPage.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Resources.h"
+#include "resources/Resources.h"
 
 #include <QColor>
 #include <QDir>
@@ -12,8 +12,8 @@
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
-#include <vector>
 #include <ostream>
+#include <vector>
 
 // gtest finds printers of Qt's types beside them, in the global namespace.
 void PrintTo(const QString& text, std::ostream* out) {

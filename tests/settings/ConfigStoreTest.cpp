@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ConfigStore.h"
+#include "settings/ConfigStore.h"
 
-#include "ControlSettings.h"
 #include "CounterFixture.h"
 #include "FakeControls.h"
 #include "RecordingMessages.h"
 #include "TempFolder.h"
+#include "settings/ControlSettings.h"
 
 #include <algorithm>
 #include <functional>

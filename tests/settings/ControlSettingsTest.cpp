@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ControlSettings.h"
+#include "settings/ControlSettings.h"
 
 #include "FakeControls.h"
 

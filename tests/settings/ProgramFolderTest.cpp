@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ProgramFolder.h"
+#include "settings/ProgramFolder.h"
 
 #include "TempFolder.h"
 

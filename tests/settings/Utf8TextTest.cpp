@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Utf8Text.h"
+#include "settings/Utf8Text.h"
 
-#include "Cp1252.h"
+#include "core/Cp1252.h"
 
 #include <gtest/gtest.h>
 

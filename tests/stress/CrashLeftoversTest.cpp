@@ -2,12 +2,12 @@
 // The files a crash leaves at the moments the kill tests found: a count whose tail was
 // written but whose marker was not yet deleted, a crash repair cut short, and the
 // temporary files of INI writes that were killed.
-#include "ConnectionLog.h"
 #include "EndedProcess.h"
 #include "FakeLog.h"
-#include "IniFile.h"
 #include "StressSupport.h"
 #include "TempFolder.h"
+#include "log/ConnectionLog.h"
+#include "settings/IniFile.h"
 
 #include <csignal>
 #include <gtest/gtest.h>

@@ -6,18 +6,18 @@
 // had written. A real process shows the read-only program folder at start-up.
 #include "FakeDialogs.h"
 #include "FakeSecretStore.h"
-#include "FrmMain.h"
-#include "IniFile.h"
-#include "Kostolux.h"
-#include "MemoryPorts.h"
-#include "NetworkManagerDialUp.h"
 #include "NetworkManagerMock.h"
 #include "NoWindowTitles.h"
-#include "Passwords.h"
 #include "ProgramRun.h"
-#include "SimulatedDialUp.h"
 #include "StressSupport.h"
 #include "TempFolder.h"
+#include "core/MemoryPorts.h"
+#include "dialup/Passwords.h"
+#include "platform/NetworkManagerDialUp.h"
+#include "platform/SimulatedDialUp.h"
+#include "settings/IniFile.h"
+#include "ui/FrmMain.h"
+#include "ui/Kostolux.h"
 
 #include <QLabel>
 #include <csignal>

@@ -3,20 +3,20 @@
 // that is killed at a random moment: the log writer over whole counts (the crash repair of
 // the next start included), the crash marker, single INI writes, the whole settings save and
 // the log viewer's deletion. After every kill the files must hold what the next start needs.
-#include "ConfigStore.h"
-#include "ConnectionLog.h"
 #include "CounterFixture.h"
-#include "DateTime.h"
 #include "FakeControls.h"
 #include "FakeLog.h"
-#include "IniFile.h"
-#include "LogDeletion.h"
-#include "LogDocument.h"
-#include "LogFiles.h"
-#include "Numbers.h"
 #include "RecordingMessages.h"
 #include "StressSupport.h"
 #include "TempFolder.h"
+#include "core/DateTime.h"
+#include "core/Numbers.h"
+#include "log/ConnectionLog.h"
+#include "log/LogDeletion.h"
+#include "log/LogDocument.h"
+#include "log/LogFiles.h"
+#include "settings/ConfigStore.h"
+#include "settings/IniFile.h"
 
 #include <gtest/gtest.h>
 #include <map>

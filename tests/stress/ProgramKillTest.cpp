@@ -5,12 +5,12 @@
 // files are checked the way the next start finds them, and the crash repair of the program's
 // own log writer is run on them. Some restarts are real ones on a virtual screen, the crash
 // notice answered with the Return key. And ten copies started at once leave one running.
-#include "ConnectionLog.h"
 #include "FakeLog.h"
-#include "IniFile.h"
 #include "ProgramRun.h"
 #include "StressSupport.h"
 #include "VirtualScreen.h"
+#include "log/ConnectionLog.h"
+#include "settings/IniFile.h"
 
 #include <array>
 #include <ctime>

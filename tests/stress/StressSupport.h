@@ -5,7 +5,7 @@
 // the tally printed at the end, a child process killed at a chosen moment, and the rules a
 // log file has to keep whatever moment a process died in.
 
-#include "LogEntry.h"
+#include "log/LogEntry.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,10 +3,10 @@
 
 // A counter wired to in-memory fakes that record what it does.
 
-#include "ChargeCounter.h"
 #include "FakeSound.h"
-#include "LogEntry.h"
-#include "MemoryPorts.h"
+#include "core/ChargeCounter.h"
+#include "core/MemoryPorts.h"
+#include "log/LogEntry.h"
 
 #include <functional>
 #include <map>

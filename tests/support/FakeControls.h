@@ -4,7 +4,7 @@
 // The settings controls as maps, starting from the values of the dialog's and the menu's
 // design (what they hold before the first load), with the handlers the store relies on.
 
-#include "Controls.h"
+#include "settings/Controls.h"
 
 #include <algorithm>
 #include <iterator>

@@ -4,9 +4,9 @@
 // Dial-up service, dial-up control and their dialogs in memory: they record what the logic
 // asks of them and answer from a script.
 
-#include "ConnectionMonitor.h"
-#include "DialUp.h"
-#include "Processes.h"
+#include "core/ConnectionMonitor.h"
+#include "core/DialUp.h"
+#include "core/Processes.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,10 +3,10 @@
 
 // The dial-up control's dialogs, menu items and profiles in memory (link kostolux_dialup).
 
-#include "AutoHangUp.h"
-#include "Dialer.h"
-#include "Profiles.h"
-#include "Redial.h"
+#include "dialup/AutoHangUp.h"
+#include "dialup/Dialer.h"
+#include "dialup/Profiles.h"
+#include "dialup/Redial.h"
 
 #include <algorithm>
 #include <cctype>

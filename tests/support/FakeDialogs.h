@@ -4,9 +4,9 @@
 // Message boxes, sound and shell for widget tests: they record what the dialogs ask for
 // and answer from a script.
 
-#include "Dialogs.h"
 #include "FakeSound.h"
-#include "Shell.h"
+#include "core/Dialogs.h"
+#include "platform/Shell.h"
 
 #include <deque>
 #include <string>

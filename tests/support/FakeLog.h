@@ -4,10 +4,10 @@
 // Fakes around the log writer: message boxes and beeps in the order they came, the log
 // file submenu and the name prompt.
 
-#include "CounterPorts.h"
-#include "Dialogs.h"
-#include "LogFileMenu.h"
-#include "NamePrompt.h"
+#include "core/CounterPorts.h"
+#include "core/Dialogs.h"
+#include "log/LogFileMenu.h"
+#include "log/NamePrompt.h"
 
 #include <algorithm>
 #include <optional>

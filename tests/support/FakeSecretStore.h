@@ -3,7 +3,7 @@
 
 // A keyring in memory that can be switched off, locked, or made to refuse writes.
 
-#include "SecretStore.h"
+#include "core/SecretStore.h"
 
 #include <map>
 #include <string>

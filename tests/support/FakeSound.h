@@ -4,7 +4,7 @@
 // A sound that records the files it is asked to play and the beeps; `playable` decides
 // whether a file plays.
 
-#include "CounterPorts.h"
+#include "core/CounterPorts.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // main() of the widget tests: a QApplication on the offscreen platform unless another one
 // (an X server under test) is asked for, with Qt's German translations as the program has them.
-#include "Translations.h"
+#include "resources/Translations.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -3,7 +3,7 @@
 
 // Log lines in the writer's fixed columns, for fixtures of the log viewer's tests.
 
-#include "LogEntry.h"
+#include "log/LogEntry.h"
 
 #include <cstdio>
 #include <string>

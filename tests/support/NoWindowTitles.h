@@ -3,7 +3,7 @@
 
 // A desktop without windows of other programs: nothing in front, no titles to show in.
 
-#include "WindowTitles.h"
+#include "platform/WindowTitles.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 
 // Message boxes that only remember what they showed.
 
-#include "Dialogs.h"
+#include "core/Dialogs.h"
 
 #include <string>
 #include <vector>

@@ -4,11 +4,11 @@
 // Log lines of any zone, tariff and name for the statistics and comparison tests, and the
 // loading of a log body.
 
-#include "DateTime.h"
-#include "LogDocument.h"
-#include "LogEntry.h"
-#include "LogMarking.h"
 #include "TempFolder.h"
+#include "core/DateTime.h"
+#include "log/LogDocument.h"
+#include "log/LogEntry.h"
+#include "log/LogMarking.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FrmMain.h"
+#include "ui/FrmMain.h"
 
-#include "PopupMenu.h"
-#include "Resources.h"
+#include "resources/Resources.h"
+#include "ui/PopupMenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -122,7 +122,8 @@ struct TJumpCase {
 
 // Names the case in test listings (ctest -R).
 std::ostream& operator<<(std::ostream& out, const TJumpCase& c) {
-    return out << "screen " << c.screen << " left " << c.left << " width " << c.width << " x " << c.x;
+    return out << "screen " << c.screen << " left " << c.left << " width " << c.width << " x "
+               << c.x;
 }
 
 class Jump : public ::testing::TestWithParam<TJumpCase> {};

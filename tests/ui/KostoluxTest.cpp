@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Kostolux.h"
+#include "ui/Kostolux.h"
 
-#include "DialUpFactory.h"
 #include "FakeDialogs.h"
 #include "FakeSecretStore.h"
-#include "FrmMain.h"
-#include "FrmOptions.h"
-#include "FrmStatistik.h"
-#include "IniFile.h"
-#include "MemoryPorts.h"
 #include "NoWindowTitles.h"
-#include "PopupMenu.h"
-#include "SimulatedDialUp.h"
 #include "TempFolder.h"
-#include "TrayIcon.h"
+#include "core/MemoryPorts.h"
+#include "log/widgets/FrmStatistik.h"
+#include "platform/DialUpFactory.h"
+#include "platform/SimulatedDialUp.h"
+#include "settings/IniFile.h"
+#include "settings/widgets/FrmOptions.h"
+#include "ui/FrmMain.h"
+#include "ui/PopupMenu.h"
+#include "ui/TrayIcon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -192,8 +192,9 @@ TEST_F(Program, ClosingDuringACountAsksAndNoKeepsCounting) {
     Tick(3);
     messages_->answers = {false};
     EXPECT_FALSE(program_->FrmMain().close());
-    EXPECT_EQ(messages_->Texts(TFakeMessages::TKind::Confirm),
-              std::vector<std::string>{"Der Gebührenzähler läuft noch.\rProgramm wirklich beenden?"});
+    EXPECT_EQ(
+        messages_->Texts(TFakeMessages::TKind::Confirm),
+        std::vector<std::string>{"Der Gebührenzähler läuft noch.\rProgramm wirklich beenden?"});
     EXPECT_TRUE(program_->Counter().Counting());
     messages_->answers = {true};
     EXPECT_TRUE(program_->FrmMain().close());
@@ -313,8 +314,8 @@ TEST_F(Program, DoubleClickOnTheDisplayTogglesTheButtonAndIsSaved) {
     EXPECT_EQ(program_->FrmMain().width(), 171);
     EXPECT_TRUE(program_->FrmOptions().Checked(TCtl::ChkAusblenden));
     program_->Shutdown();
-    EXPECT_TRUE(TIniFile(folder_.Path() / "kostolux.INI").ReadBool("Konfiguration", "Ausblenden",
-                                                                     false));
+    EXPECT_TRUE(
+        TIniFile(folder_.Path() / "kostolux.INI").ReadBool("Konfiguration", "Ausblenden", false));
 }
 
 TEST_F(Program, TheLogViewerOpensFromTheMenuOnTheLogInEffect) {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's message boxes: German buttons whether or not Qt's translations are there,
 // answered with their mnemonics by real key presses from inside the box's own loop.
-#include "QtMessages.h"
+#include "ui/QtMessages.h"
 
-#include "LogDeletion.h"
+#include "log/LogDeletion.h"
 
 #include <QAbstractButton>
 #include <QApplication>

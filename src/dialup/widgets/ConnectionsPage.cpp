@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ConnectionsPage.h"
+#include "dialup/widgets/ConnectionsPage.h"
 
-#include "FrmOptions.h"
-#include "FrmPsw.h"
-#include "IniFile.h"
-#include "Numbers.h"
+#include "core/Numbers.h"
+#include "dialup/widgets/FrmPsw.h"
+#include "settings/IniFile.h"
+#include "settings/widgets/FrmOptions.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -402,10 +402,10 @@ void TConnectionsPage::ShowZone(const TConnectionProfile& profile) {
     const std::string& ruleSet = profile.RuleSetFile();
     if (!ruleSet.empty()) {
         const auto name = std::filesystem::path(ruleSet).filename().u8string();
-        cbxTarif_->setItemText(
-            RuleSetItem, QStringLiteral("Regelsatz: ") +
-                             QString::fromUtf8(reinterpret_cast<const char*>(name.c_str()),
-                                               static_cast<qsizetype>(name.size())));
+        cbxTarif_->setItemText(RuleSetItem,
+                               QStringLiteral("Regelsatz: ") +
+                                   QString::fromUtf8(reinterpret_cast<const char*>(name.c_str()),
+                                                     static_cast<qsizetype>(name.size())));
         cbxTarif_->setCurrentIndex(RuleSetItem);
         return;
     }

@@ -11,9 +11,9 @@
 // every keystroke. The password is revealed only while the dialog is shown; its field is
 // emptied when the dialog closes.
 
-#include "EntryList.h"
-#include "MaskedText.h"
-#include "Passwords.h"
+#include "dialup/EntryList.h"
+#include "dialup/Passwords.h"
+#include "settings/widgets/MaskedText.h"
 
 #include <QObject>
 #include <string>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FieldDialog.h"
+#include "dialup/widgets/FieldDialog.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "NameHistory.h"
-#include "NamePrompt.h"
+#include "dialup/NameHistory.h"
+#include "log/NamePrompt.h"
 
 #include <QDialog>
-
 #include <functional>
 
 class QComboBox;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FrmRedial.h"
+#include "dialup/widgets/FrmRedial.h"
 
-#include "DialogFrame.h"
-#include "FieldDialog.h"
+#include "dialup/widgets/FieldDialog.h"
+#include "settings/widgets/DialogFrame.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FrmAbk.h"
+#include "log/widgets/FrmAbk.h"
 
-#include "DesignFonts.h"
-#include "LogViewerRules.h"
+#include "log/LogViewerRules.h"
+#include "resources/DesignFonts.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FrmLog.h"
+#include "log/widgets/FrmLog.h"
 
-#include "BillingPeriod.h"
-#include "DesignFonts.h"
-#include "DialogFont.h"
-#include "FrmAbk.h"
-#include "FrmStatistik.h"
-#include "IniFile.h"
-#include "LogGrid.h"
-#include "LogOutput.h"
-#include "LogTableModel.h"
-#include "LogViewerRules.h"
-#include "OnDemand.h"
+#include "core/BillingPeriod.h"
+#include "log/LogOutput.h"
+#include "log/LogViewerRules.h"
+#include "log/widgets/FrmAbk.h"
+#include "log/widgets/FrmStatistik.h"
+#include "log/widgets/LogGrid.h"
+#include "log/widgets/LogTableModel.h"
+#include "platform/OnDemand.h"
+#include "resources/DesignFonts.h"
+#include "settings/IniFile.h"
+#include "settings/widgets/DialogFont.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ConnectionLog.h"
-#include "CounterPorts.h"
-#include "Dialogs.h"
-#include "FrmAbk.h"
-#include "LogDeletion.h"
-#include "LogDocument.h"
-#include "LogMarking.h"
-#include "LogPrinting.h"
-#include "LogSummary.h"
-#include "TariffComparison.h"
+#include "core/CounterPorts.h"
+#include "core/Dialogs.h"
+#include "log/ConnectionLog.h"
+#include "log/LogDeletion.h"
+#include "log/LogDocument.h"
+#include "log/LogMarking.h"
+#include "log/LogSummary.h"
+#include "log/TariffComparison.h"
+#include "log/widgets/FrmAbk.h"
+#include "log/widgets/LogPrinting.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -46,8 +46,8 @@ struct TLogViewerSetup final {
     int cityPlusAllowance = 0;
     int cityPlusUsed = 0;
     int tOnlineUsed = 0;
-    TChoosePrinter choosePrinter{}; // empty: the print dialog
-    TDeleteStepHook deleteHook{};   // empty in the program; tests make steps fail
+    TChoosePrinter choosePrinter{};      // empty: the print dialog
+    TDeleteStepHook deleteHook{};        // empty in the program; tests make steps fail
     TComparisonSettings tariffOptions{}; // for the statistics' tariff comparison
     // Runs the statistics window; empty: exec. Tests look at the window instead.
     std::function<int(QDialog&)> showStatistics{};

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FrmNewFile.h"
+#include "log/widgets/FrmNewFile.h"
 
-#include "ConnectionLog.h"
-#include "DialogFrame.h"
+#include "log/ConnectionLog.h"
+#include "settings/widgets/DialogFrame.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FrmStatistik.h"
+#include "log/widgets/FrmStatistik.h"
 
-#include "BillingPeriod.h"
-#include "DialogFont.h"
-#include "IniFile.h"
-#include "LogExport.h"
-#include "LogMarking.h"
-#include "LogSummary.h"
+#include "core/BillingPeriod.h"
+#include "log/LogExport.h"
+#include "log/LogMarking.h"
+#include "log/LogSummary.h"
+#include "settings/IniFile.h"
+#include "settings/widgets/DialogFont.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "CounterPorts.h"
-#include "Dialogs.h"
-#include "LogDocument.h"
-#include "LogRecord.h"
-#include "LogStatistics.h"
-#include "StatisticsChart.h"
-#include "TariffComparison.h"
+#include "core/CounterPorts.h"
+#include "core/Dialogs.h"
+#include "log/LogDocument.h"
+#include "log/LogRecord.h"
+#include "log/LogStatistics.h"
+#include "log/StatisticsChart.h"
+#include "log/TariffComparison.h"
 
 #include <QDialog>
 #include <QWidget>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogGrid.h"
+#include "log/widgets/LogGrid.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "LogOutput.h"
+#include "log/LogOutput.h"
 
 #include <functional>
 #include <memory>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogTableModel.h"
+#include "log/widgets/LogTableModel.h"
 
 namespace kostolux {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "LogDocument.h"
+#include "log/LogDocument.h"
 
 #include <QAbstractTableModel>
 #include <optional>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Secret Service backend of the keyring, a module of its own: libsecret and GIO are
 // loaded only when a stored password is first read or written.
-#include "SecretStore.h"
+#include "core/SecretStore.h"
 
 #include <libsecret/secret.h>
 

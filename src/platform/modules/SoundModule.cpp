@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sound library behind the desktop's sound, a module of its own: libcanberra and its
 // codecs are loaded only when the first sound is played.
-#include "Sound.h"
+#include "platform/Sound.h"
 
 #include <canberra.h>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CostLimitPage.h"
+#include "settings/widgets/CostLimitPage.h"
 
-#include "FrmOptions.h"
+#include "settings/widgets/FrmOptions.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -4,7 +4,7 @@
 // The options page "&Kostenlimit": limits per billing period, month and day with what each
 // has used, the warning level, "Bei Erreichen auflegen" and "Einheit ausnutzen".
 
-#include "CostLimitOptions.h"
+#include "settings/CostLimitOptions.h"
 
 #include <QObject>
 #include <array>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DialogFont.h"
+#include "settings/widgets/DialogFont.h"
 
-#include "DesignFonts.h"
+#include "resources/DesignFonts.h"
 
 namespace kostolux {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DialogFrame.h"
+#include "settings/widgets/DialogFrame.h"
 
-#include "WindowFrame.h"
+#include "platform/WindowFrame.h"
 
 #include <QDialog>
 #include <QEvent>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FileChooser.h"
+#include "settings/widgets/FileChooser.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FrmOptions.h"
+#include "settings/widgets/FrmOptions.h"
 
-#include "CounterPorts.h"
-#include "DialogFont.h"
-#include "Dialogs.h"
-#include "InfoPage.h"
-#include "Numbers.h"
+#include "core/CounterPorts.h"
+#include "core/Dialogs.h"
+#include "core/Numbers.h"
+#include "settings/widgets/DialogFont.h"
+#include "settings/widgets/InfoPage.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Controls.h"
-#include "FileChooser.h"
-#include "MaskedText.h"
+#include "settings/Controls.h"
+#include "settings/widgets/FileChooser.h"
+#include "settings/widgets/MaskedText.h"
 
 #include <QDialog>
 #include <QTimer>

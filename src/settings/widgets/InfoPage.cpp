@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "InfoPage.h"
+#include "settings/widgets/InfoPage.h"
 
-#include "DesignFonts.h"
-#include "Resources.h"
-#include "Shell.h"
+#include "platform/Shell.h"
+#include "resources/DesignFonts.h"
+#include "resources/Resources.h"
 
 #include <QCursor>
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "MaskedText.h"
+#include "settings/widgets/MaskedText.h"
 
 #include <vector>
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ConnectionsPage.h"
+#include "dialup/widgets/ConnectionsPage.h"
 
-#include "ConfigStore.h"
 #include "CounterFixture.h"
-#include "EntryList.h"
 #include "FakeDialogs.h"
 #include "FakeSecretStore.h"
-#include "FrmOptions.h"
-#include "IniFile.h"
-#include "Passwords.h"
 #include "TempFolder.h"
+#include "dialup/EntryList.h"
+#include "dialup/Passwords.h"
+#include "settings/ConfigStore.h"
+#include "settings/IniFile.h"
+#include "settings/widgets/FrmOptions.h"
 
 #include <QApplication>
 #include <QCheckBox>

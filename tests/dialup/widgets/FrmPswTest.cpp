@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FrmPsw.h"
+#include "dialup/widgets/FrmPsw.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FrmQryName.h"
+#include "dialup/widgets/FrmQryName.h"
 
-#include "IniFile.h"
 #include "TempFolder.h"
+#include "settings/IniFile.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FrmRedial.h"
+#include "dialup/widgets/FrmRedial.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

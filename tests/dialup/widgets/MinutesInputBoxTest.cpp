@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "MinutesInputBox.h"
+#include "dialup/widgets/MinutesInputBox.h"
 
 #include <QInputDialog>
 #include <QLineEdit>

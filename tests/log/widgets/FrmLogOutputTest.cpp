@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "&Drucken" and "Z&w. Ablage": the printed pages read back from a PDF, the copies as separate
 // jobs, and the clipboard text.
-#include "LogPrinting.h"
 #include "ScopedEnvironment.h"
 #include "ViewerRig.h"
+#include "log/widgets/LogPrinting.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The log viewer's grid, summary, marking, geometry, log file switching and the
 // abbreviations window.
-#include "Cp1252.h"
-#include "FrmAbk.h"
-#include "IniFile.h"
-#include "LogViewerRules.h"
 #include "ViewerRig.h"
+#include "core/Cp1252.h"
+#include "log/LogViewerRules.h"
+#include "log/widgets/FrmAbk.h"
+#include "settings/IniFile.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The new log file dialog and "Neue Logdatei &erstellen...".
-#include "FrmNewFile.h"
+#include "log/widgets/FrmNewFile.h"
 
 #include "ViewerRig.h"
 

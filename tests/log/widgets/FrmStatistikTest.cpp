@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The statistics window on a fixture log: opened from the viewer's button, its table and chart
 // from one computation, the estimate, the comparison page, the export and its settings.
-#include "FrmStatistik.h"
+#include "log/widgets/FrmStatistik.h"
 
-#include "IniFile.h"
 #include "StatisticsFixture.h"
 #include "ViewerRig.h"
+#include "settings/IniFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>

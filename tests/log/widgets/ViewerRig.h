@@ -4,15 +4,15 @@
 // A log viewer over log files in a temporary program folder, with scripted message boxes and
 // a fixed clock.
 
-#include "ConnectionLog.h"
 #include "FakeDialogs.h"
 #include "FakeLog.h"
-#include "FrmLog.h"
 #include "LogFixture.h"
-#include "LogGrid.h"
-#include "LogTableModel.h"
-#include "MemoryPorts.h"
 #include "TempFolder.h"
+#include "core/MemoryPorts.h"
+#include "log/ConnectionLog.h"
+#include "log/widgets/FrmLog.h"
+#include "log/widgets/LogGrid.h"
+#include "log/widgets/LogTableModel.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>

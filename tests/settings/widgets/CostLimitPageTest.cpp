@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The options page "Kostenlimit": typed with real keys, kept in its own INI section, the
 // used amounts shown when the dialog opens.
-#include "CostLimitPage.h"
+#include "settings/widgets/CostLimitPage.h"
 
 #include "FakeDialogs.h"
-#include "FrmOptions.h"
-#include "IniFile.h"
 #include "TempFolder.h"
+#include "settings/IniFile.h"
+#include "settings/widgets/FrmOptions.h"
 
 #include <QApplication>
 #include <QCheckBox>

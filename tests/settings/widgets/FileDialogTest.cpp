@@ -2,8 +2,8 @@
 // Qt's own dialogs and menus speak German like the rest of the program: the open-file dialog
 // of the options and the context menu of a text field, under the translations the program
 // installs.
-#include "FileChooser.h"
 #include "TempFolder.h"
+#include "settings/widgets/FileChooser.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FrmOptions.h"
+#include "settings/widgets/FrmOptions.h"
 
 #include "FakeDialogs.h"
 

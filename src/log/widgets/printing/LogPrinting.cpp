@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogPrinting.h"
+#include "log/widgets/LogPrinting.h"
 
 #include <QFont>
 #include <QFontMetricsF>

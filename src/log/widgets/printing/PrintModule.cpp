@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The printing module: the toolkit's print support and the print dialog are loaded only when
 // the log viewer first prints.
-#include "LogPrinting.h"
+#include "log/widgets/LogPrinting.h"
 
 #include <QPrinter>
 
