@@ -46,7 +46,7 @@ struct TBadInput final {
     std::string message;
 };
 
-struct TOptionSpec final {
+struct TOptionRule final {
     const char* name;
     bool takesValue;
 };
@@ -68,7 +68,7 @@ struct TCommandLine final {
 };
 
 TCommandLine ReadCommandLine(const std::vector<std::string>& args,
-                             const std::vector<TOptionSpec>& specs, const std::string& form) {
+                             const std::vector<TOptionRule>& rules, const std::string& form) {
     TCommandLine line;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -78,11 +78,11 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& args,
         }
         const auto eq = a.find('=');
         const std::string option = a.substr(0, eq);
-        const auto spec = std::find_if(specs.begin(), specs.end(),
-                                       [&](const TOptionSpec& s) { return option == s.name; });
-        if (spec == specs.end())
+        const auto known = std::find_if(rules.begin(), rules.end(),
+                                        [&](const TOptionRule& s) { return option == s.name; });
+        if (known == rules.end())
             throw TBadInput{"Unbekannte Option \"" + a + "\". Aufruf: kostolux-rechner " + form};
-        if (!spec->takesValue) {
+        if (!known->takesValue) {
             if (eq != std::string::npos)
                 throw TBadInput{"Option " + option + " hat keinen Wert."};
             line.flags.insert(option);

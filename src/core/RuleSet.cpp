@@ -243,7 +243,7 @@ std::optional<int> EasterOffsetOf(std::string_view s) {
     return sign == '-' ? -static_cast<int>(*n) : static_cast<int>(*n);
 }
 
-TDaySpec ParseDayItem(std::string_view item) {
+TDayRange ParseDayItem(std::string_view item) {
     if (item.empty())
         throw TBadLine{"Leerer Eintrag in der Tagesliste"};
     const std::size_t dots = item.find("..");
@@ -252,42 +252,42 @@ TDaySpec ParseDayItem(std::string_view item) {
         const std::string_view to = Trim(item.substr(dots + 2));
         const auto wFrom = WeekdayOf(from), wTo = WeekdayOf(to);
         if (wFrom && wTo) {
-            TDaySpec spec;
-            spec.fromWeekday = *wFrom;
-            spec.toWeekday = *wTo;
-            return spec;
+            TDayRange range;
+            range.fromWeekday = *wFrom;
+            range.toWeekday = *wTo;
+            return range;
         }
         const auto dFrom = MonthDayOf(from), dTo = MonthDayOf(to);
         if (dFrom && dTo) {
-            TDaySpec spec;
-            spec.kind = TDaySpec::Kind::Dates;
-            spec.fromMonth = dFrom->first;
-            spec.fromDay = dFrom->second;
-            spec.toMonth = dTo->first;
-            spec.toDay = dTo->second;
-            return spec;
+            TDayRange range;
+            range.kind = TDayRange::Kind::Dates;
+            range.fromMonth = dFrom->first;
+            range.fromDay = dFrom->second;
+            range.toMonth = dTo->first;
+            range.toDay = dTo->second;
+            return range;
         }
         throw TBadLine{"Bereich " + Quoted(item) +
                        " verbindet nicht zwei Wochentage oder zwei Daten (z. B. friday..monday, "
                        "12/25..12/27)"};
     }
     if (const auto w = WeekdayOf(item)) {
-        TDaySpec spec;
-        spec.fromWeekday = spec.toWeekday = *w;
-        return spec;
+        TDayRange range;
+        range.fromWeekday = range.toWeekday = *w;
+        return range;
     }
     if (const auto d = MonthDayOf(item)) {
-        TDaySpec spec;
-        spec.kind = TDaySpec::Kind::Dates;
-        spec.fromMonth = spec.toMonth = d->first;
-        spec.fromDay = spec.toDay = d->second;
-        return spec;
+        TDayRange range;
+        range.kind = TDayRange::Kind::Dates;
+        range.fromMonth = range.toMonth = d->first;
+        range.fromDay = range.toDay = d->second;
+        return range;
     }
     if (const auto e = EasterOffsetOf(item)) {
-        TDaySpec spec;
-        spec.kind = TDaySpec::Kind::Easter;
-        spec.easterOffset = *e;
-        return spec;
+        TDayRange range;
+        range.kind = TDayRange::Kind::Easter;
+        range.easterOffset = *e;
+        return range;
     }
     throw TBadLine{"Unbekannter Tag " + Quoted(item) +
                    " (erlaubt: monday bis sunday, MM/TT, easter, easter+N, easter-N)"};
@@ -462,24 +462,24 @@ private:
     std::vector<std::string> seen_;
 };
 
-bool DaySpecMatches(const TDaySpec& spec, const TDate& date, int weekday) {
-    switch (spec.kind) {
-    case TDaySpec::Kind::Weekdays:
-        return spec.fromWeekday <= spec.toWeekday
-                   ? weekday >= spec.fromWeekday && weekday <= spec.toWeekday
-                   : weekday >= spec.fromWeekday || weekday <= spec.toWeekday;
-    case TDaySpec::Kind::Dates: {
+bool DayRangeMatches(const TDayRange& range, const TDate& date, int weekday) {
+    switch (range.kind) {
+    case TDayRange::Kind::Weekdays:
+        return range.fromWeekday <= range.toWeekday
+                   ? weekday >= range.fromWeekday && weekday <= range.toWeekday
+                   : weekday >= range.fromWeekday || weekday <= range.toWeekday;
+    case TDayRange::Kind::Dates: {
         const int md = date.month * 100 + date.day;
-        const int from = spec.fromMonth * 100 + spec.fromDay;
-        const int to = spec.toMonth * 100 + spec.toDay;
+        const int from = range.fromMonth * 100 + range.fromDay;
+        const int to = range.toMonth * 100 + range.toDay;
         return from <= to ? md >= from && md <= to : md >= from || md <= to;
     }
-    case TDaySpec::Kind::Easter: {
+    case TDayRange::Kind::Easter: {
         const std::int64_t day = EncodeDate(date.year, date.month, date.day);
         // An offset of many days reaches into the neighbouring year's Easter.
         for (int year = date.year - 1; year <= date.year + 1; ++year) {
             const TDate e = EasterSunday(year);
-            if (EncodeDate(e.year, e.month, e.day) + spec.easterOffset == day)
+            if (EncodeDate(e.year, e.month, e.day) + range.easterOffset == day)
                 return true;
         }
         return false;
@@ -500,8 +500,8 @@ bool RuleMatches(const TRuleSetRule& rule, const TDate& date, int weekday, int m
         return false;
     if (!rule.days.empty()) {
         bool any = false;
-        for (const TDaySpec& d : rule.days)
-            any = any || DaySpecMatches(d, date, weekday);
+        for (const TDayRange& d : rule.days)
+            any = any || DayRangeMatches(d, date, weekday);
         if (!any)
             return false;
     }
@@ -685,25 +685,25 @@ std::string FormatRuleSetMoneyExact(const TRuleSet& set, TMoney amount) {
     return set.currencyLeft ? set.currencySymbol + " " + number : number + " " + set.currencySymbol;
 }
 
-std::string DescribeDays(const std::vector<TDaySpec>& days) {
+std::string DescribeDays(const std::vector<TDayRange>& days) {
     if (days.empty())
         return "jeden Tag";
     std::string text;
-    for (const TDaySpec& d : days) {
+    for (const TDayRange& d : days) {
         if (!text.empty())
             text += ", ";
         switch (d.kind) {
-        case TDaySpec::Kind::Weekdays:
+        case TDayRange::Kind::Weekdays:
             text += std::string(WeekdayShort[static_cast<std::size_t>(d.fromWeekday)]);
             if (d.toWeekday != d.fromWeekday)
                 text += " bis " + std::string(WeekdayShort[static_cast<std::size_t>(d.toWeekday)]);
             break;
-        case TDaySpec::Kind::Dates:
+        case TDayRange::Kind::Dates:
             text += DayMonth(d.fromMonth, d.fromDay);
             if (d.toMonth != d.fromMonth || d.toDay != d.fromDay)
                 text += " bis " + DayMonth(d.toMonth, d.toDay);
             break;
-        case TDaySpec::Kind::Easter:
+        case TDayRange::Kind::Easter:
             text += "Ostersonntag";
             if (d.easterOffset != 0) {
                 const int n = d.easterOffset < 0 ? -d.easterOffset : d.easterOffset;

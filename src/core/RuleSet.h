@@ -24,7 +24,7 @@ std::string FormatMoney(TMoney amount, int digits);
 // All decimals the amount has, at least minDigits: 0.0149 with 2 gives "0,0149".
 std::string FormatMoneyExact(TMoney amount, int minDigits);
 
-struct TDaySpec final {
+struct TDayRange final {
     enum class Kind { Weekdays, Dates, Easter };
     Kind kind = Kind::Weekdays;
     // Weekdays: 0 = Monday ... 6 = Sunday; a range may wrap over the week's end.
@@ -45,7 +45,7 @@ struct TTimeSpan final {
 
 struct TRuleSetRule final {
     int line = 0;                 // line of the file, from 1
-    std::vector<TDaySpec> days;   // empty: every day
+    std::vector<TDayRange> days;  // empty: every day
     std::vector<TTimeSpan> times; // empty: all day
     TMoney price = 0;
     int seconds = 1;
@@ -133,7 +133,7 @@ std::string FormatRuleSetMoney(const TRuleSet& set, TMoney amount);
 std::string FormatRuleSetMoneyExact(const TRuleSet& set, TMoney amount);
 
 // German descriptions for the calculator and the chart.
-std::string DescribeDays(const std::vector<TDaySpec>& days);
+std::string DescribeDays(const std::vector<TDayRange>& days);
 std::string DescribeTimes(const std::vector<TTimeSpan>& times);
 std::string DescribeRule(const TRuleSet& set, const TRuleSetRule& rule);
 std::string DescribeUnitSource(const TRuleSet& set, const TRuleUnit& unit);
