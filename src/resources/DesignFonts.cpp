@@ -5,6 +5,20 @@
 
 namespace kostolux {
 
+namespace {
+
+// A family that several foundries make is listed as "Family [Foundry]".
+QStringList InstalledFamilies() {
+    QStringList families = QFontDatabase::families();
+    for (QString& family : families)
+        if (const qsizetype foundry = family.indexOf(QLatin1String(" ["));
+            foundry > 0 && family.endsWith(QLatin1Char(']')))
+            family.truncate(foundry);
+    return families;
+}
+
+} // namespace
+
 QStringList DesignFamilies(TDesignFace face) {
     switch (face) {
     case TDesignFace::Arial:
@@ -24,11 +38,14 @@ QStringList DesignFamilies(TDesignFace face) {
 QFont DesignFont(TDesignFace face) {
     // The first family present is chosen here rather than left to the matcher, which may
     // take the system's substitute for the first name before it looks at the second.
+    // Looked up in the list of installed families: QFontDatabase::hasFamily asks the
+    // matcher once for every absent name, which made up most of the start-up.
     QFont font;
     const QStringList families = DesignFamilies(face);
     font.setFamilies(families);
+    const QStringList installed = InstalledFamilies();
     for (const QString& family : families)
-        if (QFontDatabase::hasFamily(family)) {
+        if (installed.contains(family, Qt::CaseInsensitive)) {
             font.setFamily(family);
             break;
         }

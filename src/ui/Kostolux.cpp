@@ -27,6 +27,7 @@
 #include "settings/IniFile.h"
 #include "settings/widgets/CostLimitPage.h"
 #include "settings/widgets/FrmOptions.h"
+#include "settings/widgets/OptionsHolder.h"
 #include "ui/FrmMain.h"
 #include "ui/FrmTarif.h"
 #include "ui/HangUpTimer.h"
@@ -175,19 +176,52 @@ void TKostolux::CreateDisplay() {
     });
 }
 
-// The options dialog and the tariff overview, owned by the display.
+// The options (their dialog, owned by the display, made when first needed) and the tariff
+// overview.
 void TKostolux::CreateDialogs() {
+    options_ = std::make_unique<TOptionsHolder>(
+        [this] { return new TFrmOptions(*messages_, *sound_, *shell_, {}, frmMain_.get()); });
     // The hooks that reach the counter and the dial-up control follow once these exist.
     TOptionsHooks hooks;
     hooks.startStopHiddenChanged = [this](bool hidden) { frmMain_->ChkAusblendenClick(hidden); };
-    frmOptions_ = new TFrmOptions(*messages_, *sound_, *shell_, std::move(hooks), frmMain_.get());
+    options_->SetHooks(std::move(hooks));
     // The overview reads the menu and the line type through the same settings as the
     // counter; they exist once the controls do.
-    controls_ = std::make_unique<TMainControls>(*frmMain_, *frmOptions_);
+    controls_ = std::make_unique<TMainControls>(*frmMain_, *options_);
     settings_ = std::make_unique<TControlCounterSettings>(*controls_);
     frmTarif_ = new TFrmTarif(clock_, SourcesFrom(*settings_), frmMain_.get());
-    costLimitPage_ = new TCostLimitPage(*frmOptions_);
     controls_->SetTariffOverview(*frmTarif_);
+    options_->WhenMade([this](TFrmOptions& dialog) {
+        costLimitPage_ = new TCostLimitPage(dialog);
+        costLimitPage_->SetOptions(costLimitOptions_);
+        costLimitPage_->usage = [this] { return CostLimitUsage(); };
+    });
+}
+
+TFrmOptions& TKostolux::FrmOptions() const {
+    return options_->Dialog();
+}
+
+TCostLimitOptions TKostolux::CostLimitOptions() const {
+    return costLimitPage_ ? costLimitPage_->Options() : costLimitOptions_;
+}
+
+void TKostolux::SetCostLimitOptions(const TCostLimitOptions& options) {
+    if (costLimitPage_)
+        costLimitPage_->SetOptions(options);
+    else
+        costLimitOptions_ = TCostLimitPage::AsShown(options);
+}
+
+std::array<std::string, 3> TKostolux::CostLimitUsage() {
+    costLimit_->SetOptions(CostLimitOptions(), options_->Text(TCtl::EdtCPTag),
+                           settings_->Signal(3));
+    const std::array<TGroupTotals, 3> used = costLimit_->UsedNow();
+    std::array<std::string, 3> texts;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        texts[i] = FormatLimitAmount(used[i].amount) + " DM, " + std::to_string(used[i].units) +
+                   " Einheiten";
+    return texts;
 }
 
 // The dial-up entries with their profiles and passwords, and the page that edits them; the
@@ -201,8 +235,17 @@ void TKostolux::CreateEntryList() {
         processes_ = CreateProcessStarter(*shell_);
     passwords_ = std::make_unique<TPasswordProtection>(*secrets_);
     entryList_ = std::make_unique<TEntryList>(*passwords_);
-    connectionsPage_ = new TConnectionsPage(*frmOptions_, *entryList_, *passwords_);
-    menus_ = std::make_unique<TMenuController>(frmMain_->PopupMenu(), *connectionsPage_);
+    menus_ = std::make_unique<TMenuController>(frmMain_->PopupMenu());
+    menus_->onProfileLogChoices = [this](const std::vector<std::string>& choices) {
+        if (connectionsPage_)
+            connectionsPage_->SetLogFileChoices(choices);
+        profileLogChoices_ = choices;
+    };
+    options_->WhenMade([this](TFrmOptions& dialog) {
+        connectionsPage_ = new TConnectionsPage(dialog, *entryList_, *passwords_);
+        if (profileLogChoices_)
+            connectionsPage_->SetLogFileChoices(*profileLogChoices_);
+    });
 }
 
 void TKostolux::CreateLog() {
@@ -217,7 +260,7 @@ void TKostolux::CreateLog() {
     };
     log_ = std::make_unique<TConnectionLog>(
         paths_.folder, *boxes_, *sound_, *menus_, *namePrompt_,
-        [this] { return frmOptions_->Checked(TCtl::ChkRequestName); });
+        [this] { return options_->Checked(TCtl::ChkRequestName); });
     menus_->onLogFileChosen = [this](const std::string& base) { log_->LogFileItemClick(base); };
 }
 
@@ -265,26 +308,20 @@ void TKostolux::CreateCounter() {
                                                                         dialUpControl_->UnitEnd()},
                                                    [this] { return CostLimitLogFiles(); });
     dialUpControl_->Dialer().SetDialGuard([this] { return costLimit_->ConfirmDial(); });
-    costLimitPage_->usage = [this] {
-        costLimit_->SetOptions(costLimitPage_->Options(), frmOptions_->Text(TCtl::EdtCPTag),
-                               settings_->Signal(3));
-        const std::array<TGroupTotals, 3> used = costLimit_->UsedNow();
-        std::array<std::string, 3> texts;
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            texts[i] = FormatLimitAmount(used[i].amount) + " DM, " + std::to_string(used[i].units) +
-                       " Einheiten";
-        return texts;
-    };
     config_ = std::make_unique<TConfigStore>(*controls_, *counter_, *log_, *boxes_, clock_, paths_);
     // The profiles' sections and the cost limit's, read and written with the others.
     config_->SetProfileHooks(
         [this](TIniFile& ini) {
-            connectionsPage_->LoadProfiles(ini);
-            costLimitPage_->SetOptions(ReadCostLimitOptions(ini));
+            if (connectionsPage_)
+                connectionsPage_->LoadProfiles(ini);
+            else
+                entryList_->LoadProfiles(ini);
+            SetCostLimitOptions(ReadCostLimitOptions(ini));
         },
         [this](TIniFile& ini) {
-            return connectionsPage_->SaveProfiles(ini) &&
-                   WriteCostLimitOptions(ini, costLimitPage_->Options());
+            const bool profilesSaved = connectionsPage_ ? connectionsPage_->SaveProfiles(ini)
+                                                        : entryList_->SaveProfiles(ini);
+            return profilesSaved && WriteCostLimitOptions(ini, CostLimitOptions());
         });
 
     timer1_ = new QTimer(this);
@@ -306,12 +343,12 @@ void TKostolux::WireDisplay() {
     hooks.resetTOnline = [this] { counter_->SetTOnlineUsed(0); };
     hooks.startStopHiddenChanged = [this](bool hidden) { frmMain_->ChkAusblendenClick(hidden); };
     hooks.monitoringChanged = [this](bool) { UpdateDialSubmenu(); };
-    frmOptions_->SetHooks(std::move(hooks));
+    options_->SetHooks(std::move(hooks));
 
     frmMain_->onDialMenuEnabled = [this](bool) { UpdateDialSubmenu(); };
-    frmMain_->SetJumpEnabled([this] { return frmOptions_->Checked(TCtl::ChkJump); });
+    frmMain_->SetJumpEnabled([this] { return options_->Checked(TCtl::ChkJump); });
     frmMain_->onDoubleClick = [this] {
-        frmOptions_->SetChecked(TCtl::ChkAusblenden, !frmOptions_->Checked(TCtl::ChkAusblenden));
+        options_->SetChecked(TCtl::ChkAusblenden, !options_->Checked(TCtl::ChkAusblenden));
     };
     frmMain_->onStartStopClicked = [this] { counter_->BtnStartStopClick(false); };
     frmMain_->onCloseQuery = [this] { return FormCloseQuery(); };
@@ -326,14 +363,17 @@ void TKostolux::ReadCommandLine() {
 void TKostolux::ListDialUpEntries() {
     const TConnectionMenu entries = dialUpControl_->Dialer().BuildConnectionMenu();
     if (!entries.listed) {
-        frmOptions_->SetDialUpAvailable(false);
+        options_->SetDialUpAvailable(false);
         return;
     }
     entryList_->SetEntries(entries.entries);
-    connectionsPage_->EntriesChanged();
+    if (connectionsPage_)
+        connectionsPage_->EntriesChanged();
+    else
+        options_->SetConnectionsPageEnabled(entryList_->Count() > 0);
     if (!entries.entries.empty()) {
         menus_->BuildDialMenu(entries.entries);
-        frmOptions_->SetConnectionsPageEnabled(true);
+        options_->SetConnectionsPageEnabled(true);
     }
 }
 
@@ -343,8 +383,7 @@ bool TKostolux::LoadSettings() {
     counter_->SetProgramStartDate(today);
     if (!config_->Load(true))
         return false;
-    counter_->RollOverBillingPeriod(config_->CityPlusDate(), today,
-                                    frmOptions_->Text(TCtl::EdtCPTag));
+    counter_->RollOverBillingPeriod(config_->CityPlusDate(), today, options_->Text(TCtl::EdtCPTag));
     return true;
 }
 
@@ -354,7 +393,7 @@ void TKostolux::OpenLog() {
 
 void TKostolux::ShowDisplay() {
     frmMain_->show();
-    if (frmOptions_->Checked(TCtl::ChkMinimiert))
+    if (options_->Checked(TCtl::ChkMinimiert))
         HideToTray(false);
 }
 
@@ -428,18 +467,18 @@ void TKostolux::WireMenu() {
                             .clock = clock_,
                             .iniFile = config_->IniFileName(),
                             .countRunning = counter_->Counting(),
-                            .billingDayText = frmOptions_->Text(TCtl::EdtCPTag),
-                            .gridHeightText = frmOptions_->Text(TCtl::EdtGridHeight),
+                            .billingDayText = options_->Text(TCtl::EdtCPTag),
+                            .gridHeightText = options_->Text(TCtl::EdtGridHeight),
                             .cityPlusAllowance = config_->CityPlusAllowance(),
                             .cityPlusUsed = counter_->CityPlusUsed(),
                             .tOnlineUsed = counter_->TOnlineUsed(),
                             .tariffOptions =
                                 TariffOptionsNow(*settings_, config_->CityPlusAllowance(),
-                                                 frmOptions_->Text(TCtl::EdtCPTag))},
+                                                 options_->Text(TCtl::EdtCPTag))},
             frmMain_.get(), [this](QDialog& dialog) { return ShowModalFromMenu(dialog); });
     });
     connect(menu.MnuStatistik(), &QAction::triggered, this, [this] {
-        const std::string billingDay = frmOptions_->Text(TCtl::EdtCPTag);
+        const std::string billingDay = options_->Text(TCtl::EdtCPTag);
         ShowStatistics(TStatisticsSetup{.messages = *messages_,
                                         .clock = clock_,
                                         .iniFile = config_->IniFileName(),
@@ -487,7 +526,7 @@ std::vector<std::filesystem::path> TKostolux::CostLimitLogFiles() const {
 
 void TKostolux::CostLimitTick() {
     // The settings are in force as soon as the page's controls change.
-    costLimit_->SetOptions(costLimitPage_->Options(), frmOptions_->Text(TCtl::EdtCPTag),
+    costLimit_->SetOptions(CostLimitOptions(), options_->Text(TCtl::EdtCPTag),
                            settings_->Signal(3));
     if (const auto wait = dialUpControl_->UnitEnd().Tick())
         frmMain_->SetLabel(TLabel::CountDown, FormatCountDown(*wait));
@@ -561,14 +600,14 @@ int TKostolux::ShowModalFromMenu(QDialog& dialog, const std::function<void(int)>
         closed(result);
     trayIcon_->AttachPopupMenu();
     if (!windowHidden_)
-        frmMain_->SetStayOnTop(frmOptions_->Checked(TCtl::ChkImmerVorne));
+        frmMain_->SetStayOnTop(options_->Checked(TCtl::ChkImmerVorne));
     return result;
 }
 
 void TKostolux::MnuKonfigurierenClick() {
     // OK or Cancel settle "Immer im Vordergrund" before the display's style follows it: after
     // a Cancel the style is that of the saved setting, not of the discarded edit.
-    ShowModalFromMenu(*frmOptions_, [this](int result) {
+    ShowModalFromMenu(options_->Dialog(), [this](int result) {
         // Ended while the dialog was open (a termination signal closes it).
         if (shutDown_)
             return;
@@ -596,7 +635,7 @@ void TKostolux::MnuTarifbersichtClick() {
 }
 
 void TKostolux::MnuBilanzoClick() {
-    const std::string path = frmOptions_->Text(TCtl::EdtBilanzo);
+    const std::string path = options_->Text(TCtl::EdtBilanzo);
     if (!path.empty())
         shell_->Open(path);
 }
@@ -638,7 +677,7 @@ void TKostolux::CloseMainWindow() {
 
 void TKostolux::UpdateDialSubmenu() {
     dialUpControl_->Dialer().UpdateDialSubmenuEnabled(
-        frmOptions_->Checked(TCtl::ChkAutomatik), counter_->Counting() && counter_->ManualCount());
+        options_->Checked(TCtl::ChkAutomatik), counter_->Counting() && counter_->ManualCount());
 }
 
 void TKostolux::LoadRuleSetMenu() {

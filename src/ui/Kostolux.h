@@ -16,12 +16,15 @@
 #include "platform/Shell.h"
 #include "platform/WindowTitles.h"
 #include "settings/ConfigStore.h"
+#include "settings/CostLimitOptions.h"
 #include "settings/ProgramFolder.h"
 
 #include <QObject>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,7 @@ namespace kostolux {
 class TControlCounterSettings;
 class TFrmMain;
 class TFrmOptions;
+class TOptionsHolder;
 class TFrmTarif;
 class TMainControls;
 class TQtMessages;
@@ -88,7 +92,8 @@ public:
     bool ShutDownDone() const { return shutDown_; }
 
     TFrmMain& FrmMain() const { return *frmMain_; }
-    TFrmOptions& FrmOptions() const { return *frmOptions_; }
+    // Made when first asked for.
+    TFrmOptions& FrmOptions() const;
     TChargeCounter& Counter() const { return *counter_; }
     TTrayIcon& TrayIcon() const { return *trayIcon_; }
 
@@ -141,6 +146,10 @@ private:
     std::string HelpDocumentPath(const std::string& fileName) const;
     // The cost limit and the hang-up at the unit end, after each tick of the counter.
     void CostLimitTick();
+    // The cost limit's settings, from its page once the options dialog is made.
+    TCostLimitOptions CostLimitOptions() const;
+    void SetCostLimitOptions(const TCostLimitOptions& options);
+    std::array<std::string, 3> CostLimitUsage();
     std::vector<std::filesystem::path> CostLimitLogFiles() const;
 
     TProgramPaths paths_;
@@ -154,7 +163,7 @@ private:
     std::unique_ptr<TProgramMessages> boxes_; // what the counter, log and dial-up report
     std::function<bool()> trayAvailable_;
     std::unique_ptr<TFrmMain> frmMain_;
-    TFrmOptions* frmOptions_ = nullptr;
+    std::unique_ptr<TOptionsHolder> options_;
     TFrmTarif* frmTarif_ = nullptr;
     std::unique_ptr<TMainControls> controls_;
     std::unique_ptr<TControlCounterSettings> settings_;
@@ -184,7 +193,9 @@ private:
     std::unique_ptr<TChargeCounter> counter_;
     std::unique_ptr<TConfigStore> config_;
     std::unique_ptr<TTitleBarDisplay> titleBar_;
-    TCostLimitPage* costLimitPage_ = nullptr;
+    TCostLimitPage* costLimitPage_ = nullptr; // with the options dialog
+    TCostLimitOptions costLimitOptions_;      // until then
+    std::optional<std::vector<std::string>> profileLogChoices_;
     std::unique_ptr<TCostLimitGuard> costLimit_;
     std::string costLimitStatus_; // "Limit: ..." for the tray tooltip
     TTrayIcon* trayIcon_ = nullptr;

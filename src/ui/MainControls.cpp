@@ -2,7 +2,7 @@
 #include "ui/MainControls.h"
 
 #include "platform/WindowSystem.h"
-#include "settings/widgets/FrmOptions.h"
+#include "settings/widgets/OptionsHolder.h"
 #include "ui/FrmMain.h"
 #include "ui/FrmTarif.h"
 #include "ui/PopupMenu.h"
@@ -11,7 +11,7 @@
 
 namespace kostolux {
 
-TMainControls::TMainControls(TFrmMain& main, TFrmOptions& options)
+TMainControls::TMainControls(TFrmMain& main, TOptionsHolder& options)
     : main_(main), options_(options), placed_(main.pos()) {}
 
 bool TMainControls::Checked(TCtl ctl) const {

@@ -8,14 +8,14 @@
 namespace kostolux {
 
 class TFrmMain;
-class TFrmOptions;
+class TOptionsHolder;
 class TFrmTarif;
 
 // The settings' controls of the whole program: options dialog, popup menu, tariff
 // overview and the display window's position.
 class TMainControls final : public IControlStore {
 public:
-    TMainControls(TFrmMain& main, TFrmOptions& options);
+    TMainControls(TFrmMain& main, TOptionsHolder& options);
     // The overview reads its inputs through these controls, so it comes second.
     void SetTariffOverview(TFrmTarif& tarif) { tarif_ = &tarif; }
 
@@ -33,7 +33,7 @@ public:
 
 private:
     TFrmMain& main_;
-    TFrmOptions& options_;
+    TOptionsHolder& options_;
     TFrmTarif* tarif_ = nullptr;
     QPoint placed_; // where the program put the display last
 };

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/MenuController.h"
 
-#include "dialup/widgets/ConnectionsPage.h"
 #include "ui/PopupMenu.h"
 
 #include <QAction>
@@ -10,8 +9,7 @@
 
 namespace kostolux {
 
-TMenuController::TMenuController(TPopupMenu& menu, TConnectionsPage& connectionsPage)
-    : menu_(menu), connectionsPage_(connectionsPage) {}
+TMenuController::TMenuController(TPopupMenu& menu) : menu_(menu) {}
 
 void TMenuController::BuildDialMenu(const std::vector<std::string>& entries) {
     dialMenu_ = new QMenu("Verbinden", menu_.Menu());
@@ -79,7 +77,8 @@ void TMenuController::SetLogFileItems(const std::vector<std::string>& sortedBase
 }
 
 void TMenuController::SetProfileLogChoices(const std::vector<std::string>& choices) {
-    connectionsPage_.SetLogFileChoices(choices);
+    if (onProfileLogChoices)
+        onProfileLogChoices(choices);
 }
 
 } // namespace kostolux

@@ -15,7 +15,6 @@ class QMenu;
 
 namespace kostolux {
 
-class TConnectionsPage;
 class TPopupMenu;
 
 // The parts of the popup menu that change at run time: the dial submenu or the hang-up item
@@ -24,11 +23,13 @@ class TPopupMenu;
 class TMenuController final : public QObject, public IDialMenu, public ILogFileMenu {
     Q_OBJECT
 public:
-    TMenuController(TPopupMenu& menu, TConnectionsPage& connectionsPage);
+    explicit TMenuController(TPopupMenu& menu);
 
     std::function<void(const std::string& entry)> onDial;
     std::function<void()> onHangUp;
     std::function<void(const std::string& baseName)> onLogFileChosen;
+    // The connection profiles' log-file choices changed.
+    std::function<void(const std::vector<std::string>& choices)> onProfileLogChoices;
 
     // "Verbinden" with one item for each entry, and the hang-up item that takes its place.
     void BuildDialMenu(const std::vector<std::string>& entries);
@@ -47,7 +48,6 @@ public:
 
 private:
     TPopupMenu& menu_;
-    TConnectionsPage& connectionsPage_;
     QMenu* dialMenu_ = nullptr;     // "Verbinden"; none without dial-up entries
     QAction* hangUpItem_ = nullptr; // "Verbindung beenden"
     QActionGroup* logFileGroup_ = nullptr;

@@ -9,6 +9,7 @@
 #include "log/widgets/FrmStatistik.h"
 #include "platform/DialUpFactory.h"
 #include "platform/SimulatedDialUp.h"
+#include "settings/CostLimitOptions.h"
 #include "settings/IniFile.h"
 #include "settings/widgets/FrmOptions.h"
 #include "ui/FrmMain.h"
@@ -307,6 +308,59 @@ INSTANTIATE_TEST_SUITE_P(
         TOnTopCase{"checked_then_cancelled", "[Konfiguration]\r\nImmerVorne=0\r\n", false, false},
         TOnTopCase{"checked_then_ok", "[Konfiguration]\r\nImmerVorne=0\r\n", true, true}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// The options dialog is made when it is first needed, not at start-up; a run that never
+// shows it reads and writes the settings, its cost limit and its profiles as one that does.
+TEST_F(Program, TheOptionsDialogIsMadeWhenFirstNeededAndTheSettingsAreTheSameWithout) {
+    Start();
+    TFrmOptions& options = program_->FrmOptions();
+    options.SetChecked(TCtl::ChkImmerVorne, false);
+    options.SetChecked(TCtl::ChkJump, true);
+    options.SetChecked(TCtl::ChkWindowDisplay, true);
+    options.SetChecked(TCtl::RadTitleLong, true);
+    options.SetChecked(TCtl::RadISDN, true);
+    options.SetText(TCtl::EdtCPTag, "15");
+    options.SetText(TCtl::EdtCPEinheiten, "400");
+    options.SetText(TCtl::EdtBilanzo, "/opt/Λήψεις/bilanzo");
+    options.SetText(TCtl::EdtGridHeight, "18");
+    options.SetText(TCtl::EdtWarnZeit, "9");
+    options.SetText(TCtl::EdtSoundDM, " 1:30:00");
+    options.SetText(TCtl::EdtSoundTime, "12,50");
+    options.SetItemIndex(TCtl::CbxSound1, 2);
+    options.SetText(TCtl::EdtSound, "/home/ユーザー/Загрузки/ton.wav");
+    options.SetItemIndex(TCtl::CbxSound4, 1);
+    options.SetText(TCtl::EdtRedial, "45");
+    program_->Shutdown();
+    program_.reset();
+    {
+        TIniFile ini(folder_.Path() / "kostolux.INI");
+        ASSERT_TRUE(ini.WriteBool(CostLimitSection, "Monat", true));
+        ASSERT_TRUE(ini.WriteString(CostLimitSection, "MonatDM", " 50,00 "));
+        ASSERT_TRUE(ini.WriteInteger(CostLimitSection, "Warnstufe", 70));
+        ASSERT_TRUE(ini.WriteBool(CostLimitSection, "EinheitAusnutzen", true));
+        ASSERT_TRUE(ini.WriteInteger(CostLimitSection, "Vorlauf", 12));
+    }
+    const std::string written = ReadFile("kostolux.INI");
+
+    const auto madeDialog = [this] {
+        return program_->FrmMain().findChild<QDialog*>("FrmOptions");
+    };
+    Start();
+    EXPECT_EQ(madeDialog(), nullptr);
+    EXPECT_FALSE(program_->FrmMain().StayOnTop());
+    program_->Shutdown();
+    EXPECT_EQ(madeDialog(), nullptr);
+    const std::string withoutTheDialog = ReadFile("kostolux.INI");
+    program_.reset();
+
+    WriteFile("kostolux.INI", written);
+    Start();
+    EXPECT_EQ(program_->FrmOptions().Text(TCtl::EdtSoundDM), " 1:30:00");
+    EXPECT_EQ(program_->FrmOptions().Text(TCtl::EdtSound), "/home/ユーザー/Загрузки/ton.wav");
+    EXPECT_NE(madeDialog(), nullptr);
+    program_->Shutdown();
+    EXPECT_EQ(withoutTheDialog, ReadFile("kostolux.INI"));
+}
 
 TEST_F(Program, DoubleClickOnTheDisplayTogglesTheButtonAndIsSaved) {
     Start();

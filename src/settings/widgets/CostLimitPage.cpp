@@ -12,6 +12,7 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kostolux {
 
@@ -20,6 +21,12 @@ namespace {
 // No mnemonics on this page: the dialog's tabs own Alt+A, D, I and S, and a second holder of a
 // letter would turn the tab's key into a choice between the two.
 constexpr std::array<const char*, 3> PeriodCaptions{"Abrechnungszeitraum", "Kalendermonat", "Tag"};
+
+constexpr int WarnPercentLowest = 1;
+constexpr int WarnPercentHighest = 99;
+constexpr int LeadLowest = 3;
+constexpr int LeadHighest = 30;
+constexpr int EditMaxLength = 32767; // QLineEdit's, which cuts what setText is given
 
 template <class T> T* Named(T* widget, const QString& name) {
     widget->setObjectName(name);
@@ -74,7 +81,7 @@ TCostLimitPage::TCostLimitPage(TFrmOptions& options) : QObject(&options) {
     auto* warnRow = new QHBoxLayout;
     auto* warnLabel = new QLabel(QStringLiteral("Warnen ab"), limits);
     warnPercent_ = Named(new QSpinBox(limits), QStringLiteral("EdtLimitWarnstufe"));
-    warnPercent_->setRange(1, 99);
+    warnPercent_->setRange(WarnPercentLowest, WarnPercentHighest);
     warnPercent_->setSuffix(QStringLiteral(" %"));
     warnPercent_->setValue(80);
     warnLabel->setBuddy(warnPercent_);
@@ -94,7 +101,7 @@ TCostLimitPage::TCostLimitPage(TFrmOptions& options) : QObject(&options) {
     unitToEnd_ = Named(new QCheckBox(QStringLiteral("Einheit ausnutzen: auflegen"), unitEnd),
                        QStringLiteral("ChkEinheitAusnutzen"));
     lead_ = Named(new QSpinBox(unitEnd), QStringLiteral("EdtVorlauf"));
-    lead_->setRange(3, 30);
+    lead_->setRange(LeadLowest, LeadHighest);
     lead_->setValue(3);
     lead_->setSuffix(QStringLiteral(" s"));
     unitRow->addWidget(unitToEnd_);
@@ -135,6 +142,16 @@ void TCostLimitPage::SetOptions(const TCostLimitOptions& o) {
     unitToEnd_->setChecked(o.useUnitToEnd);
     lead_->setValue(o.leadSeconds);
     UpdateEnabled();
+}
+
+TCostLimitOptions TCostLimitPage::AsShown(TCostLimitOptions options) {
+    for (TPeriodLimitOptions& period : options.periods) {
+        for (std::string* text : {&period.dm, &period.units})
+            *text = QString::fromStdString(*text).left(EditMaxLength).trimmed().toStdString();
+    }
+    options.warnPercent = std::clamp(options.warnPercent, WarnPercentLowest, WarnPercentHighest);
+    options.leadSeconds = std::clamp(options.leadSeconds, LeadLowest, LeadHighest);
+    return options;
 }
 
 void TCostLimitPage::ShowUsage() {

@@ -27,6 +27,8 @@ public:
 
     TCostLimitOptions Options() const;
     void SetOptions(const TCostLimitOptions& options);
+    // What Options() gives back after SetOptions(options): texts trimmed, numbers in range.
+    static TCostLimitOptions AsShown(TCostLimitOptions options);
 
     // The used amount of each period ("12,34 DM, 103 Einheiten"), asked for when the
     // dialog is shown.

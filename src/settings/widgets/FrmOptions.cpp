@@ -6,6 +6,7 @@
 #include "core/Numbers.h"
 #include "settings/widgets/DialogFont.h"
 #include "settings/widgets/InfoPage.h"
+#include "settings/widgets/OptionFields.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -41,15 +42,6 @@ constexpr const char* AskResetCityPlus =
     "Soll die Anzahl verbrauchter CityPlus-\rEinheiten auf 0 gesetzt werden?";
 constexpr const char* AskResetTOnline =
     "Sollen die verbrauchten T-Online-\rFreiminuten auf 0 gesetzt werden?";
-
-// Input masks; '_' shows a position still to be filled in.
-constexpr TFieldMask StartDayMask{"90.;_", false, false};      // "1" or "15", without the "."
-constexpr TFieldMask AllowanceMask{"900;_", false, false};     // "400"
-constexpr TFieldMask WarnTimeMask{"90;_", false, false};       // "15"
-constexpr TFieldMask GridHeightMask{"00;_", false, false};     // "" or "18"
-constexpr TFieldMask AmountMask{"99,99;_", true, false};       // "05,00"
-constexpr TFieldMask OnlineTimeMask{"09:99:99;_", true, true}; // "01:00:00" or " 1:00:00"
-constexpr TFieldMask RedialMask{"900;_", false, false};        // "30"
 
 constexpr int FixedWidth = 332;
 constexpr int FixedHeight = 453;
@@ -282,7 +274,6 @@ QWidget* TFrmOptions::BuildCommonPage() {
     program->addWidget(path, 1, 0);
     auto* find =
         NewToolButton(QStringLiteral("BtnBilanzo"), QStringLiteral("Bilanzo suchen"), bilanzo);
-    find->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     program->addWidget(find, 1, 1);
     connect(find, &QToolButton::clicked, this, &TFrmOptions::BtnBilanzoClick);
     column->addWidget(bilanzo);
@@ -325,6 +316,7 @@ QFrame* TFrmOptions::BuildSignalRow(TSignalRow& row, QWidget* trigger) {
     row.kind->addItems({QStringLiteral("kein akustisches Signal"),
                         QStringLiteral("Windows Standardsignal"),
                         QStringLiteral("Sounddatei abspielen")});
+    static_assert(SignalKindCount == 3);
     row.kind->setCurrentIndex(-1);
     controls_[KindCtl[i]] = row.kind;
     row.file = new QLineEdit(panel);
@@ -333,10 +325,8 @@ QFrame* TFrmOptions::BuildSignalRow(TSignalRow& row, QWidget* trigger) {
     controls_[FileCtl[i]] = row.file;
     row.choose = NewToolButton(QStringLiteral("BtnSound") + suffix,
                                QStringLiteral("Sounddatei wählen"), panel);
-    row.choose->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     row.play = NewToolButton(QStringLiteral("BtnPlay") + suffix,
                              QStringLiteral("Sounddatei testen"), panel);
-    row.play->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     choice->addWidget(row.kind);
     choice->addWidget(row.file, 1);
     choice->addWidget(row.choose);
@@ -798,6 +788,22 @@ void TFrmOptions::done(int result) {
     leaving_ = nullptr;
     entered_ = nullptr;
     QDialog::done(result);
+}
+
+// The style's icons come from the icon theme, a search that cost more than the rest of the
+// dialog; the dialog is made at start-up but seldom shown.
+void TFrmOptions::setVisible(bool visible) {
+    if (visible && !iconsSet_) {
+        iconsSet_ = true;
+        const QIcon folder = style()->standardIcon(QStyle::SP_DirOpenIcon);
+        const QIcon play = style()->standardIcon(QStyle::SP_MediaPlay);
+        findChild<QToolButton*>(QStringLiteral("BtnBilanzo"))->setIcon(folder);
+        for (const TSignalRow& row : rows_) {
+            row.choose->setIcon(folder);
+            row.play->setIcon(play);
+        }
+    }
+    QDialog::setVisible(visible);
 }
 
 void TFrmOptions::showEvent(QShowEvent* event) {

@@ -92,6 +92,8 @@ public:
     void accept() override;
     void done(int result) override;
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -163,6 +165,7 @@ private:
     std::vector<TMaskedEdit> masked_;
     std::vector<QWidget*> monitoringControls_;
     std::array<TSignalRow, 5> rows_{}; // by signal number - 1
+    bool iconsSet_ = false;
     std::string lastProgram_;
 
     bool pendingResetCityPlus_ = false;
