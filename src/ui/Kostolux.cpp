@@ -36,6 +36,7 @@
 #include "ui/PopupMenu.h"
 #include "ui/ProgramMessages.h"
 #include "ui/QtMessages.h"
+#include "ui/TariffChart.h"
 #include "ui/TitleBarDisplay.h"
 #include "ui/TrayIcon.h"
 
@@ -189,8 +190,15 @@ void TKostolux::CreateDialogs() {
     // counter; they exist once the controls do.
     controls_ = std::make_unique<TMainControls>(*frmMain_, *options_);
     settings_ = std::make_unique<TControlCounterSettings>(*controls_);
-    frmTarif_ = new TFrmTarif(clock_, SourcesFrom(*settings_), frmMain_.get());
-    controls_->SetTariffOverview(*frmTarif_);
+    tariffDisplayKind_ = static_cast<int>(TChartMode::SecondsPerUnit);
+    controls_->SetTariffOverview(
+        [this] { return frmTarif_ ? frmTarif_->ItemIndex() : tariffDisplayKind_; },
+        [this](int kind) {
+            if (frmTarif_)
+                frmTarif_->SetItemIndex(kind);
+            else
+                tariffDisplayKind_ = std::clamp(kind, -1, static_cast<int>(TChartMode::DmPerHour));
+        });
     options_->WhenMade([this](TFrmOptions& dialog) {
         costLimitPage_ = new TCostLimitPage(dialog);
         costLimitPage_->SetOptions(costLimitOptions_);
@@ -200,6 +208,15 @@ void TKostolux::CreateDialogs() {
 
 TFrmOptions& TKostolux::FrmOptions() const {
     return options_->Dialog();
+}
+
+TFrmTarif& TKostolux::FrmTarif() {
+    if (!frmTarif_) {
+        frmTarif_ = new TFrmTarif(clock_, SourcesFrom(*settings_), frmMain_.get());
+        frmTarif_->SetItemIndex(tariffDisplayKind_);
+        GiveRuleSetSources(*frmTarif_);
+    }
+    return *frmTarif_;
 }
 
 TCostLimitOptions TKostolux::CostLimitOptions() const {
@@ -631,7 +648,7 @@ void TKostolux::MnuKonfigurierenClick() {
 }
 
 void TKostolux::MnuTarifbersichtClick() {
-    ShowModalFromMenu(*frmTarif_);
+    ShowModalFromMenu(FrmTarif());
 }
 
 void TKostolux::MnuBilanzoClick() {
@@ -689,7 +706,18 @@ void TKostolux::LoadRuleSetMenu() {
     };
     refresh();
     menu.onRuleSetsShown = refresh;
-    frmTarif_->SetRuleSetSources(
+    if (frmTarif_)
+        GiveRuleSetSources(*frmTarif_);
+    menu.onRuleSetChosen = [this](const std::string& file) {
+        ruleSetChoice_->SetMenuRuleSet(file);
+        TIniFile out(config_->IniFileName());
+        if (!out.WriteString(RuleSetSection, RuleSetChosenKey, file))
+            messages_->Error(IniWriteErrorText);
+    };
+}
+
+void TKostolux::GiveRuleSetSources(TFrmTarif& overview) {
+    overview.SetRuleSetSources(
         [this] { return RuleSetFilesIn(ruleSetChoice_->Folder()); },
         [this](const std::string& file) -> std::shared_ptr<const TRuleSet> {
             TRuleSetFile loaded = LoadRuleSetFile(ruleSetChoice_->Resolve(file).string());
@@ -699,12 +727,6 @@ void TKostolux::LoadRuleSetMenu() {
             }
             return std::make_shared<const TRuleSet>(std::move(*loaded.ruleSet));
         });
-    menu.onRuleSetChosen = [this](const std::string& file) {
-        ruleSetChoice_->SetMenuRuleSet(file);
-        TIniFile out(config_->IniFileName());
-        if (!out.WriteString(RuleSetSection, RuleSetChosenKey, file))
-            messages_->Error(IniWriteErrorText);
-    };
 }
 
 } // namespace kostolux

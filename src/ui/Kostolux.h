@@ -94,6 +94,7 @@ public:
     TFrmMain& FrmMain() const { return *frmMain_; }
     // Made when first asked for.
     TFrmOptions& FrmOptions() const;
+    TFrmTarif& FrmTarif();
     TChargeCounter& Counter() const { return *counter_; }
     TTrayIcon& TrayIcon() const { return *trayIcon_; }
 
@@ -134,6 +135,7 @@ private:
     bool LoadSettings();
     void OpenLog();
     void LoadRuleSetMenu();
+    void GiveRuleSetSources(TFrmTarif& overview);
     void ShowDisplay();
     void StartTick();
     void DialAtStart();
@@ -164,7 +166,8 @@ private:
     std::function<bool()> trayAvailable_;
     std::unique_ptr<TFrmMain> frmMain_;
     std::unique_ptr<TOptionsHolder> options_;
-    TFrmTarif* frmTarif_ = nullptr;
+    TFrmTarif* frmTarif_ = nullptr; // made when first shown
+    int tariffDisplayKind_ = 0;     // until then
     std::unique_ptr<TMainControls> controls_;
     std::unique_ptr<TControlCounterSettings> settings_;
     // The menus and the hang-up timer outlive the log and the dial-up control that use them.

@@ -4,7 +4,6 @@
 #include "platform/WindowSystem.h"
 #include "settings/widgets/OptionsHolder.h"
 #include "ui/FrmMain.h"
-#include "ui/FrmTarif.h"
 #include "ui/PopupMenu.h"
 
 #include <QAction>
@@ -37,14 +36,14 @@ void TMainControls::SetText(TCtl ctl, const std::string& text) {
 
 int TMainControls::ItemIndex(TCtl ctl) const {
     if (ctl == TCtl::RadDarstellung)
-        return tarif_ ? tarif_->ItemIndex() : -1;
+        return displayKind_ ? displayKind_() : -1;
     return options_.ItemIndex(ctl);
 }
 
 void TMainControls::SetItemIndex(TCtl ctl, int index) {
     if (ctl == TCtl::RadDarstellung) {
-        if (tarif_)
-            tarif_->SetItemIndex(index);
+        if (setDisplayKind_)
+            setDisplayKind_(index);
     } else
         options_.SetItemIndex(ctl, index);
 }

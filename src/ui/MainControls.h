@@ -4,20 +4,26 @@
 #include "settings/Controls.h"
 
 #include <QPoint>
+#include <functional>
+#include <utility>
 
 namespace kostolux {
 
 class TFrmMain;
 class TOptionsHolder;
-class TFrmTarif;
 
 // The settings' controls of the whole program: options dialog, popup menu, tariff
 // overview and the display window's position.
 class TMainControls final : public IControlStore {
 public:
     TMainControls(TFrmMain& main, TOptionsHolder& options);
-    // The overview reads its inputs through these controls, so it comes second.
-    void SetTariffOverview(TFrmTarif& tarif) { tarif_ = &tarif; }
+    // The tariff overview's display kind (RadDarstellung); the overview reads its inputs
+    // through these controls, so it comes second.
+    void SetTariffOverview(std::function<int()> displayKind,
+                           std::function<void(int)> setDisplayKind) {
+        displayKind_ = std::move(displayKind);
+        setDisplayKind_ = std::move(setDisplayKind);
+    }
 
     bool Checked(TCtl ctl) const override;
     void SetChecked(TCtl ctl, bool checked) override;
@@ -34,7 +40,8 @@ public:
 private:
     TFrmMain& main_;
     TOptionsHolder& options_;
-    TFrmTarif* tarif_ = nullptr;
+    std::function<int()> displayKind_;
+    std::function<void(int)> setDisplayKind_;
     QPoint placed_; // where the program put the display last
 };
 

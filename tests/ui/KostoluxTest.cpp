@@ -13,7 +13,9 @@
 #include "settings/IniFile.h"
 #include "settings/widgets/FrmOptions.h"
 #include "ui/FrmMain.h"
+#include "ui/FrmTarif.h"
 #include "ui/PopupMenu.h"
+#include "ui/TariffChart.h"
 #include "ui/TrayIcon.h"
 
 #include <QAction>
@@ -309,9 +311,10 @@ INSTANTIATE_TEST_SUITE_P(
         TOnTopCase{"checked_then_ok", "[Konfiguration]\r\nImmerVorne=0\r\n", true, true}),
     [](const auto& info) { return std::string(info.param.what); });
 
-// The options dialog is made when it is first needed, not at start-up; a run that never
-// shows it reads and writes the settings, its cost limit and its profiles as one that does.
-TEST_F(Program, TheOptionsDialogIsMadeWhenFirstNeededAndTheSettingsAreTheSameWithout) {
+// The options dialog and the tariff overview are made when first needed, not at start-up; a
+// run that never shows them reads and writes the settings, the cost limit and the display
+// kind as one that does.
+TEST_F(Program, DialogsAreMadeWhenFirstNeededAndTheSettingsAreTheSameWithout) {
     Start();
     TFrmOptions& options = program_->FrmOptions();
     options.SetChecked(TCtl::ChkImmerVorne, false);
@@ -330,6 +333,7 @@ TEST_F(Program, TheOptionsDialogIsMadeWhenFirstNeededAndTheSettingsAreTheSameWit
     options.SetText(TCtl::EdtSound, "/home/ユーザー/Загрузки/ton.wav");
     options.SetItemIndex(TCtl::CbxSound4, 1);
     options.SetText(TCtl::EdtRedial, "45");
+    program_->FrmTarif().SetItemIndex(static_cast<int>(TChartMode::DmPerHour));
     program_->Shutdown();
     program_.reset();
     {
@@ -342,14 +346,16 @@ TEST_F(Program, TheOptionsDialogIsMadeWhenFirstNeededAndTheSettingsAreTheSameWit
     }
     const std::string written = ReadFile("kostolux.INI");
 
-    const auto madeDialog = [this] {
-        return program_->FrmMain().findChild<QDialog*>("FrmOptions");
+    const auto madeDialog = [this](const char* name = "FrmOptions") {
+        return program_->FrmMain().findChild<QDialog*>(name);
     };
     Start();
     EXPECT_EQ(madeDialog(), nullptr);
+    EXPECT_EQ(madeDialog("FrmTarif"), nullptr);
     EXPECT_FALSE(program_->FrmMain().StayOnTop());
     program_->Shutdown();
     EXPECT_EQ(madeDialog(), nullptr);
+    EXPECT_EQ(madeDialog("FrmTarif"), nullptr);
     const std::string withoutTheDialog = ReadFile("kostolux.INI");
     program_.reset();
 
@@ -358,6 +364,7 @@ TEST_F(Program, TheOptionsDialogIsMadeWhenFirstNeededAndTheSettingsAreTheSameWit
     EXPECT_EQ(program_->FrmOptions().Text(TCtl::EdtSoundDM), " 1:30:00");
     EXPECT_EQ(program_->FrmOptions().Text(TCtl::EdtSound), "/home/ユーザー/Загрузки/ton.wav");
     EXPECT_NE(madeDialog(), nullptr);
+    EXPECT_EQ(program_->FrmTarif().ItemIndex(), static_cast<int>(TChartMode::DmPerHour));
     program_->Shutdown();
     EXPECT_EQ(withoutTheDialog, ReadFile("kostolux.INI"));
 }
