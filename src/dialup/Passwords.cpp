@@ -49,8 +49,13 @@ bool IsProtectedPassword(std::string_view stored) {
     return stored.starts_with(ProtectedPasswordMarker);
 }
 
-TPasswordProtection::TPasswordProtection(ISecretStore& secrets)
-    : secrets_(secrets), sodiumReady_(sodium_init() >= 0) {}
+TPasswordProtection::TPasswordProtection(ISecretStore& secrets) : secrets_(secrets) {}
+
+// At the first use rather than at start-up: the library's set-up touches much of it, which
+// a run without stored passwords never needs. Later calls only look at a flag.
+bool TPasswordProtection::SodiumReady() {
+    return sodium_init() >= 0;
+}
 
 TPasswordProtection::~TPasswordProtection() {
     if (key_)
@@ -60,7 +65,7 @@ TPasswordProtection::~TPasswordProtection() {
 const TPasswordProtection::TKey* TPasswordProtection::Key(bool create) {
     if (key_)
         return &*key_;
-    if (!sodiumReady_)
+    if (!SodiumReady())
         return nullptr;
     TSecretLookup found = secrets_.Lookup(PasswordKeyName);
     if (found.state == TSecretState::Found) {
@@ -96,7 +101,7 @@ bool TPasswordProtection::KeyringAvailable() {
     // makes it.
     if (Key(false) != nullptr)
         return true;
-    return sodiumReady_ && !keyRefused_ &&
+    return SodiumReady() && !keyRefused_ &&
            secrets_.Lookup(PasswordKeyName).state == TSecretState::Missing;
 }
 

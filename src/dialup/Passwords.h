@@ -57,11 +57,11 @@ public:
 private:
     using TKey = std::array<unsigned char, 32>;
 
+    static bool SodiumReady();
     // The key from the keyring, made and stored on first use when create is set.
     const TKey* Key(bool create);
 
     ISecretStore& secrets_;
-    bool sodiumReady_ = false;
     bool keyRefused_ = false; // the keyring would not take a new key
     std::optional<TKey> key_;
 };
