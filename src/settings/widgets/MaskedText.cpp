@@ -34,7 +34,71 @@ std::vector<TPosition> Positions(const TFieldMask& mask) {
     return positions;
 }
 
+QChar BlankOf(const TFieldMask& mask) {
+    const QString blank = QString::fromLatin1(mask.inputMask).section(u';', 1, 1);
+    return blank.isEmpty() ? QChar(u' ') : blank.at(0);
+}
+
+// What an empty field shows at a position: the separator, or the blank.
+QChar Cleared(const TPosition& p, QChar blank) {
+    return p.input ? blank : p.ch;
+}
+
+bool Takes(const TPosition& p, QChar c, QChar blank) {
+    return p.input && (c.isDigit() || (!p.required && c == blank));
+}
+
 } // namespace
+
+QString MaskDisplayAfterSetText(const TFieldMask& mask, const QString& input) {
+    const auto positions = Positions(mask);
+    const QChar blank = BlankOf(mask);
+    const std::size_t n = positions.size();
+    QString shown;
+    std::size_t at = 0;
+    const auto clearUpTo = [&](std::size_t end) {
+        for (; at < end; ++at)
+            shown += Cleared(positions[at], blank);
+    };
+    qsizetype k = 0;
+    while (k < input.size() && at < n) {
+        const QChar c = input.at(k);
+        const TPosition& p = positions[at];
+        if (!p.input) {
+            // A separator shows itself; typed as itself, it is used up.
+            shown += p.ch;
+            ++at;
+            if (c == p.ch)
+                ++k;
+            continue;
+        }
+        ++k;
+        if (Takes(p, c, blank)) {
+            shown += c;
+            ++at;
+            continue;
+        }
+        // A separator typed where a digit belongs skips to that separator.
+        std::size_t sep = at;
+        while (sep < n && (positions[sep].input || positions[sep].ch != c))
+            ++sep;
+        if (sep < n) {
+            clearUpTo(sep + 1);
+            continue;
+        }
+        // Anything else goes to the next position that takes it, if one does.
+        std::size_t fit = at;
+        while (fit < n && !Takes(positions[fit], c, blank))
+            ++fit;
+        if (fit < n) {
+            clearUpTo(fit);
+            shown += c;
+            ++at;
+        }
+    }
+    clearUpTo(n);
+    return shown;
+}
 
 QString MaskInputFromSetting(const TFieldMask& mask, const QString& setting) {
     QString input = setting;

@@ -21,6 +21,11 @@ QString MaskInputFromSetting(const TFieldMask& mask, const QString& setting);
 // The setting's text of a field that shows display (QLineEdit::displayText()); empty when
 // no position is filled in.
 QString SettingFromMaskDisplay(const TFieldMask& mask, const QString& display);
+// What a field with the mask shows (QLineEdit::displayText()) once it is given input with
+// setText: each character fills the next position that takes it, a separator typed skips to
+// that separator. For masks of digits ('9' required, '0' optional) and separators, as the
+// options use; worked out here so that the settings need no widget before their dialog is made.
+QString MaskDisplayAfterSetText(const TFieldMask& mask, const QString& input);
 // Whether the character at position of the shown text may be left out.
 bool IsOptionalPosition(const TFieldMask& mask, int position);
 

@@ -4,7 +4,6 @@
 #include "core/CounterPorts.h"
 #include "settings/widgets/OptionFields.h"
 
-#include <QLineEdit>
 #include <algorithm>
 #include <utility>
 
@@ -73,14 +72,9 @@ TOptionsHolder::TValue* TOptionsHolder::Find(TCtl ctl) {
 }
 
 std::string TOptionsHolder::MaskedSetting(const TFieldMask& mask, const std::string* text) {
-    if (!maskProbe_)
-        maskProbe_ = std::make_unique<QLineEdit>();
-    maskProbe_->setInputMask(QString());
-    maskProbe_->clear();
-    maskProbe_->setInputMask(QString::fromLatin1(mask.inputMask));
-    if (text != nullptr)
-        maskProbe_->setText(MaskInputFromSetting(mask, QString::fromStdString(*text)));
-    return SettingFromMaskDisplay(mask, maskProbe_->displayText()).toStdString();
+    const QString input =
+        text != nullptr ? MaskInputFromSetting(mask, QString::fromStdString(*text)) : QString();
+    return SettingFromMaskDisplay(mask, MaskDisplayAfterSetText(mask, input)).toStdString();
 }
 
 void TOptionsHolder::MonitoringChanged() {
@@ -243,7 +237,6 @@ TFrmOptions& TOptionsHolder::Dialog() {
     dialog->SetConnectionsPageEnabled(connectionsPageEnabled_);
     dialog->SetHooks(hooks_);
     dialog_ = dialog;
-    maskProbe_.reset();
     values_.clear();
     for (const auto& add : whenMade_)
         add(*dialog_);

@@ -16,8 +16,6 @@
 #include <unordered_map>
 #include <vector>
 
-class QLineEdit;
-
 namespace kostolux {
 
 class TOptionsHolder final {
@@ -56,7 +54,7 @@ private:
     TValue* Find(TCtl ctl);
     // What a field with the mask keeps of text (nullptr: of a field never set), as the
     // dialog's QLineEdit would.
-    std::string MaskedSetting(const TFieldMask& mask, const std::string* text);
+    static std::string MaskedSetting(const TFieldMask& mask, const std::string* text);
     void MonitoringChanged();
 
     std::function<TFrmOptions*()> makeDialog_;
@@ -66,7 +64,6 @@ private:
     std::unordered_map<TCtl, TValue> values_;
     bool dialUpAvailable_ = true;
     bool connectionsPageEnabled_ = false;
-    std::unique_ptr<QLineEdit> maskProbe_;
 };
 
 } // namespace kostolux
