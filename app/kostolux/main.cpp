@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
                      [&program] { program.Shutdown(); });
     if (!program.StartUp())
         return 1;
-    // A termination signal during a dialog of the start-up (the password of a "/V:" dial)
-    // has already ended the program orderly; its quit came before the loop ran.
+    // A termination signal during a box of the start-up (the crash notice of the log) has
+    // already ended the program orderly; its quit came before the loop ran.
     if (program.ShutDownDone())
         return 0;
     return app.exec();

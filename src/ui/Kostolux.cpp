@@ -43,6 +43,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -51,6 +52,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <utility>
 
 namespace kostolux {
 
@@ -97,6 +99,26 @@ private:
     std::function<bool()> inTick_;
 };
 
+// Calls then once the widget has been painted the first time, from inside that paint.
+class TFirstPaint final : public QObject {
+public:
+    TFirstPaint(QWidget& widget, std::function<void()> then)
+        : QObject(&widget), then_(std::move(then)) {
+        widget.installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && then_) {
+            watched->removeEventFilter(this);
+            std::exchange(then_, nullptr)();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
 } // namespace
 
 TDesktopServices DesktopServices() {
@@ -114,7 +136,7 @@ TKostolux::TKostolux(TProgramPaths paths, std::vector<std::string> arguments,
       clockOwner_(std::move(services.clock)), clock_(*clockOwner_),
       sound_(std::move(services.sound)), shell_(std::move(services.shell)),
       windowTitles_(std::move(services.windowTitles)), messages_(std::move(services.messages)),
-      trayAvailable_(std::move(services.trayAvailable)), dialUp_(std::move(services.dialUp)),
+      trayAvailable_(std::move(services.trayAvailable)), dialUpService_(std::move(services.dialUp)),
       secrets_(std::move(services.secrets)), processes_(std::move(services.processes)) {
     if (!trayAvailable_)
         trayAvailable_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
@@ -134,7 +156,6 @@ bool TKostolux::StartUp() {
     WireDisplay();
     WireMenu();
     ReadCommandLine();
-    ListDialUpEntries();
     if (!LoadSettings())
         return false;
     OpenLog();
@@ -146,7 +167,7 @@ bool TKostolux::StartUp() {
         Shutdown();
         return true;
     }
-    DialAtStart();
+    FinishOnceDrawn();
     return true;
 }
 
@@ -244,8 +265,7 @@ std::array<std::string, 3> TKostolux::CostLimitUsage() {
 // The dial-up entries with their profiles and passwords, and the page that edits them; the
 // menus that list the log files and the entries.
 void TKostolux::CreateEntryList() {
-    if (!dialUp_)
-        dialUp_ = CreateDialUp();
+    dialUp_ = std::make_unique<TDeferredDialUp>([this] { ConnectDialUp(); });
     if (!secrets_)
         secrets_ = CreateSecretServiceStore();
     if (!processes_)
@@ -375,25 +395,6 @@ void TKostolux::ReadCommandLine() {
     config_->ParseCommandLine(arguments_);
 }
 
-// Without a dial-up service the monitoring option is switched off and disabled, and the
-// program is a manual counter.
-void TKostolux::ListDialUpEntries() {
-    const TConnectionMenu entries = dialUpControl_->Dialer().BuildConnectionMenu();
-    if (!entries.listed) {
-        options_->SetDialUpAvailable(false);
-        return;
-    }
-    entryList_->SetEntries(entries.entries);
-    if (connectionsPage_)
-        connectionsPage_->EntriesChanged();
-    else
-        options_->SetConnectionsPageEnabled(entryList_->Count() > 0);
-    if (!entries.entries.empty()) {
-        menus_->BuildDialMenu(entries.entries);
-        options_->SetConnectionsPageEnabled(true);
-    }
-}
-
 // Today first: the load and the billing period compare with it.
 bool TKostolux::LoadSettings() {
     const TDate today = DecodeDate(clock_.Now());
@@ -419,12 +420,66 @@ void TKostolux::StartTick() {
     started_ = true;
 }
 
+// Reaching the dial-up service may wait on the system bus: the display is drawn first. Hidden
+// in the tray, it is not drawn at all.
+void TKostolux::FinishOnceDrawn() {
+    const auto finish = [this] { QTimer::singleShot(0, this, [this] { FinishStartUp(); }); };
+    if (windowHidden_)
+        finish();
+    else
+        new TFirstPaint(*frmMain_, finish);
+}
+
+void TKostolux::FinishStartUp() {
+    if (startUpComplete_ || shutDown_)
+        return;
+    startUpComplete_ = true;
+    ConnectDialUp();
+    DialAtStart();
+}
+
+void TKostolux::ConnectDialUp() {
+    if (dialUp_->Attached())
+        return;
+    dialUp_->Attach(dialUpService_ ? std::move(dialUpService_) : CreateDialUp());
+    ListDialUpEntries();
+}
+
+// Without a dial-up service the monitoring option is switched off and disabled, and the
+// program is a manual counter. The settings were read before the entries were known: their
+// profiles follow here.
+void TKostolux::ListDialUpEntries() {
+    const TConnectionMenu entries = dialUpControl_->Dialer().BuildConnectionMenu();
+    if (!entries.listed) {
+        options_->SetDialUpAvailable(false);
+        return;
+    }
+    entryList_->SetEntries(entries.entries);
+    if (connectionsPage_)
+        connectionsPage_->EntriesChanged();
+    else
+        options_->SetConnectionsPageEnabled(entryList_->Count() > 0);
+    if (!entries.entries.empty()) {
+        menus_->BuildDialMenu(entries.entries);
+        options_->SetConnectionsPageEnabled(true);
+        const TIniFile ini(config_->IniFileName(), TIniFile::TAccess::Once);
+        if (connectionsPage_)
+            connectionsPage_->LoadProfiles(ini);
+        else
+            entryList_->LoadProfiles(ini);
+        UpdateDialSubmenu();
+    }
+}
+
 void TKostolux::DialAtStart() {
     UpdateDialSubmenu();
     dialUpControl_->Dialer().StartUpDial(config_->StartEntryName());
 }
 
 void TKostolux::Timer1Timer() {
+    // A display not drawn by now holds the service back no longer: the first tick needs it.
+    if (!startUpComplete_)
+        FinishStartUp();
     ++tickDepth_;
     counter_->Tick();
     CostLimitTick();

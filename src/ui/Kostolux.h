@@ -4,6 +4,7 @@
 #include "core/ChargeCounter.h"
 #include "core/ConnectionMonitor.h"
 #include "core/CounterPorts.h"
+#include "core/DeferredDialUp.h"
 #include "core/DialUp.h"
 #include "core/Dialogs.h"
 #include "core/Processes.h"
@@ -82,8 +83,11 @@ public:
               TDesktopServices services = DesktopServices());
     ~TKostolux() override;
 
-    // Runs the start-up; false when the program must end at once (unreadable settings).
+    // Runs the start-up; false when the program must end at once (unreadable settings). The
+    // dial-up service and the "/V:" dial follow once the display has been drawn, at the
+    // latest with the first tick.
     bool StartUp();
+    bool StartUpComplete() const { return startUpComplete_; }
     // The orderly end: settings saved, a running count's line completed. Runs once.
     void Shutdown();
     // A termination signal: open boxes are closed, and the program ends as above, during
@@ -131,13 +135,17 @@ private:
     void WireDisplay();
     void WireMenu();
     void ReadCommandLine();
-    void ListDialUpEntries();
     bool LoadSettings();
     void OpenLog();
     void LoadRuleSetMenu();
     void GiveRuleSetSources(TFrmTarif& overview);
     void ShowDisplay();
     void StartTick();
+    void FinishOnceDrawn();
+    // Then, from the event loop:
+    void FinishStartUp();
+    void ConnectDialUp();
+    void ListDialUpEntries();
     void DialAtStart();
 
     // The slot of Timer1.
@@ -176,7 +184,8 @@ private:
     std::unique_ptr<THangUpTimer> hangUpTimer_;
     std::unique_ptr<TNameHistoryPrompt> namePrompt_;
     std::unique_ptr<TConnectionLog> log_;
-    std::unique_ptr<IDialUp> dialUp_;
+    std::unique_ptr<IDialUp> dialUpService_; // handed in; else made when connected
+    std::unique_ptr<TDeferredDialUp> dialUp_;
     std::unique_ptr<ISecretStore> secrets_;
     std::unique_ptr<IProcessStarter> processes_;
     std::unique_ptr<TPasswordProtection> passwords_;
@@ -205,6 +214,7 @@ private:
     QTimer* timer1_ = nullptr;
     bool windowHidden_ = false;
     bool started_ = false;
+    bool startUpComplete_ = false;
     bool shutDown_ = false;
     bool endRequested_ = false;
     bool endingUnattended_ = false;

@@ -95,5 +95,57 @@ TEST_F(NetworkManagerLine, ADialledConnectionIsCountedFromItsActivationAndLogged
     EXPECT_EQ(Log().size(), 2u);
 }
 
+// Reaching NetworkManager may take its time: the display is on the screen, drawn, before the
+// program asks it for anything. The mock holds its list of profiles back until the test has
+// looked (1.8 s at most, short of the program's bus timeout).
+TEST_F(NetworkManagerLine, TheDisplayIsDrawnBeforeNetworkManagerIsAsked) {
+    const TWindowManager openbox(screen_.DisplayName(), *x_);
+    ASSERT_EQ(openbox.Problem(), "");
+    mock_.AddProfile(NmProfile("T-DSL", "pppoe"));
+    const TTempFolder marks;
+    const auto mark = [&](const char* name) { return marks.Path() / name; };
+    const QString held = QStringLiteral("import os, time\n"
+                                        "open('%1', 'w').close()\n"
+                                        "begun = time.time()\n"
+                                        "while not os.path.exists('%2') and time.time() - begun < "
+                                        "1.8:\n"
+                                        "    time.sleep(0.01)\n"
+                                        "ret = self.Get('%3', 'Connections')\n"
+                                        "open('%4', 'w').close()\n")
+                             .arg(QString::fromStdString(mark("asked").string()),
+                                  QString::fromStdString(mark("release").string()),
+                                  QString::fromLatin1(SettingsInterface),
+                                  QString::fromStdString(mark("answered").string()));
+    mock_.Mock(SettingsPath, QStringLiteral("AddMethod"),
+               {QString::fromLatin1(SettingsInterface), QStringLiteral("ListConnections"),
+                QString(), QStringLiteral("ao"), held});
+    ASSERT_TRUE(program_.Start(
+        screen_.DisplayName(),
+        {{"KOSTOLUX_DFUE", "nm"}, {"DBUS_SYSTEM_BUS_ADDRESS", mock_.Address().toStdString()}}));
+
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(mark("asked")); }, 15s))
+        << program_.Output();
+    const auto display = program_.DisplayWindow(*x_);
+    const bool viewable = display && x_->Viewable(*display);
+    const auto whileAsked = viewable ? x_->Pixels(*display) : std::vector<unsigned long>{};
+    ASSERT_FALSE(std::filesystem::exists(mark("answered"))) << "the test looked too late";
+    WriteBytes(mark("release"), "");
+    ASSERT_TRUE(viewable) << "the display waited for NetworkManager";
+    ASSERT_FALSE(whileAsked.empty());
+
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(mark("answered")); }, 5s));
+    ASSERT_NO_FATAL_FAILURE(WaitForTwoPolls());
+    const std::vector<unsigned long> after = x_->Pixels(*display);
+    ASSERT_EQ(after.size(), whileAsked.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        differing += after[i] != whileAsked[i];
+    EXPECT_EQ(differing, 0u) << "the display was drawn only after NetworkManager answered";
+    // The entry then came: its profile is saved at the end.
+    EXPECT_TRUE(program_.Stop());
+    EXPECT_NE(ReadBytes(program_.File("kostolux.INI")).find("[T-DSL]"), std::string::npos)
+        << ReadBytes(program_.File("kostolux.INI"));
+}
+
 } // namespace
 } // namespace kostolux::test

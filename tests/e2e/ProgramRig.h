@@ -201,6 +201,8 @@ public:
             }
         }
         ASSERT_TRUE(stopped) << "no running tick timer found";
+        // The dial-up part of the start-up follows in the event loop once the display is drawn.
+        ASSERT_TRUE(WaitFor([this] { return program_->StartUpComplete(); }, 10000));
     }
 
     void Tick(int n = 1) {

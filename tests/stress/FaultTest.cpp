@@ -73,6 +73,9 @@ public:
         program_ = std::make_unique<TKostolux>(ProgramPathsIn(folder), std::vector<std::string>{},
                                                std::move(services));
         started_ = program_->StartUp();
+        // The dial-up part of the start-up follows in the event loop once the display is drawn.
+        if (started_)
+            test::WaitUntil([this] { return program_->StartUpComplete(); }, 10000);
     }
 
     bool Started() const { return started_; }

@@ -32,8 +32,10 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 
 namespace kostolux::test {
@@ -76,6 +78,11 @@ protected:
         program_ = std::make_unique<TKostolux>(ProgramPathsIn(folder_.Path()), std::move(args),
                                                std::move(services));
         ASSERT_TRUE(program_->StartUp());
+        if (afterStartUp_)
+            afterStartUp_();
+        // The rest of the start-up runs in the event loop, as it does before the user can act.
+        ASSERT_TRUE(WaitFor(
+            [this] { return program_->StartUpComplete() || program_->ShutDownDone(); }, 10000));
     }
     void Tick(int n = 1) {
         for (int i = 0; i < n; ++i) {
@@ -121,6 +128,8 @@ protected:
         return true;
     }
 
+    // Runs before the event loop does.
+    std::function<void()> afterStartUp_;
     QTimer running_;
     QElapsedTimer sinceLast_;
     TTempFolder folder_;
@@ -441,6 +450,162 @@ TEST_F(Program, DialUpEntriesFillTheConnectionsPageAndTheDialMenu) {
     EXPECT_EQ(first->text(), "Verbinden");
     ASSERT_NE(first->menu(), nullptr);
     EXPECT_EQ(first->menu()->actions().size(), 2);
+}
+
+// The simulated line, and a look at the program whenever it asks the line for anything.
+class TWatchedLine final : public IDialUp {
+public:
+    TWatchedLine(std::unique_ptr<IDialUp> line, std::function<void(bool poll)> look)
+        : line_(std::move(line)), look_(std::move(look)) {}
+    std::optional<std::vector<std::string>> Entries() override {
+        look_(false);
+        return line_->Entries();
+    }
+    std::vector<TActiveConnection> ActiveConnections() override {
+        look_(true);
+        return line_->ActiveConnections();
+    }
+    TConnectionStatus Status(TConnectionHandle handle) override {
+        look_(false);
+        return line_->Status(handle);
+    }
+    void Dial(const std::string& entry, const std::string& user,
+              const std::string& password) override {
+        look_(false);
+        line_->Dial(entry, user, password);
+    }
+    void HangUp(TConnectionHandle handle) override {
+        look_(false);
+        line_->HangUp(handle);
+    }
+    bool ServiceRunning() override {
+        look_(false);
+        return line_->ServiceRunning();
+    }
+
+private:
+    std::unique_ptr<IDialUp> line_;
+    std::function<void(bool)> look_;
+};
+
+struct TFirstAskCase {
+    const char* what;
+    const char* ini;
+    bool onScreenWhenAsked;
+};
+
+class DialUpAtTheStart : public Program, public ::testing::WithParamInterface<TFirstAskCase> {};
+
+// The dial-up service may be slow to answer: it is asked only once the display is on the
+// screen. Hidden in the tray, the display is not waited for; either way the entries come.
+TEST_P(DialUpAtTheStart, IsAskedOnceTheDisplayIsOnTheScreen) {
+    WriteFile("kostolux.INI", GetParam().ini);
+    std::optional<bool> onScreen;
+    Start({}, true, std::make_unique<TWatchedLine>(LineWith(""), [this, &onScreen](bool) {
+              if (onScreen)
+                  return;
+              const QWidget& display = program_->FrmMain();
+              onScreen = display.isVisible() && display.windowHandle() &&
+                         display.windowHandle()->isExposed();
+          }));
+    ASSERT_TRUE(onScreen.has_value()) << "the line was never asked";
+    EXPECT_EQ(*onScreen, GetParam().onScreenWhenAsked);
+    auto* entries = program_->FrmOptions().findChild<QComboBox*>("CbxConnections");
+    ASSERT_NE(entries, nullptr);
+    EXPECT_EQ(entries->count(), 1);
+    QAction* first = program_->FrmMain().PopupMenu().Menu()->actions().value(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(), "Verbinden");
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, DialUpAtTheStart,
+                         ::testing::Values(TFirstAskCase{"shown", "", true},
+                                           TFirstAskCase{"hiddenInTheTray",
+                                                         "[Konfiguration]\r\nMinimiert=1\r\n",
+                                                         false}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A connection that is up when the program starts: the first tick of the real timer sees it,
+// the second starts its count, by the profile read from the settings (its own log file).
+TEST_F(Program, AConnectionUpAtTheStartIsSeenByTheFirstTickAndCountedByItsProfile) {
+    WriteFile("kostolux.INI", "[Demo]\r\n4=Demo\r\n");
+    int ticks = 0;
+    afterStartUp_ = [this, &ticks] {
+        QObject::connect(program_->findChild<QTimer*>("Timer1"), &QTimer::timeout,
+                         [&ticks] { ++ticks; });
+    };
+    // At each poll: the tick it belongs to, and whether a count ran.
+    using TPoll = std::pair<int, bool>;
+    std::vector<TPoll> polls;
+    Start({}, true,
+          std::make_unique<TWatchedLine>(
+              LineWith("Demo\tconnected\t0\n"), [this, &ticks, &polls](bool poll) {
+                  if (poll)
+                      polls.emplace_back(ticks, program_->Counter().Counting());
+              }));
+    ASSERT_TRUE(WaitFor([&] { return polls.size() >= 3; }, 10000));
+    EXPECT_EQ(std::vector<TPoll>(polls.begin(), polls.begin() + 3),
+              (std::vector<TPoll>{{1, false}, {2, false}, {3, true}}));
+    EXPECT_EQ(ReadFile("Demo.LOG"),
+              "WT: Datum:     Login:   Logout:  Dauer:   Z T TE: DM:    Verbindung:\r\n"
+              "Mo. 15.11.1999 10:00:00 ");
+}
+
+struct TMonitoringCase {
+    const char* what;
+    const char* saved; // "Automatik"
+    bool line;         // a dial-up service with an entry
+    bool checked;
+    bool enabled;
+};
+
+class MonitoringAtTheStart : public Program,
+                             public ::testing::WithParamInterface<TMonitoringCase> {};
+
+// The settings are read before the dial-up service is reached. Without one, monitoring is off
+// and disabled for this run only: the saved choice stays for a run that has the service. With
+// one, "Verbinden" is usable exactly when monitoring is on.
+TEST_P(MonitoringAtTheStart, FollowsTheSavedChoiceAndTheService) {
+    const TMonitoringCase& c = GetParam();
+    WriteFile("kostolux.INI", std::string("[Konfiguration]\r\nAutomatik=") + c.saved + "\r\n");
+    Start({}, true, c.line ? LineWith("") : CreateNoDialUp());
+    EXPECT_EQ(program_->FrmOptions().Checked(TCtl::ChkAutomatik), c.checked);
+    EXPECT_EQ(program_->FrmOptions().Enabled(TCtl::ChkAutomatik), c.enabled);
+    QAction* first = program_->FrmMain().PopupMenu().Menu()->actions().value(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text() == "Verbinden", c.line);
+    if (c.line)
+        EXPECT_EQ(first->isEnabled(), c.checked);
+    program_->Shutdown();
+    EXPECT_EQ(
+        TIniFile(folder_.Path() / "kostolux.INI").ReadString("Konfiguration", "Automatik", ""),
+        c.saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saved, MonitoringAtTheStart,
+    ::testing::Values(TMonitoringCase{"onWithoutService", "1", false, false, false},
+                      TMonitoringCase{"offWithoutService", "0", false, false, false},
+                      TMonitoringCase{"onWithService", "1", true, true, true},
+                      TMonitoringCase{"offWithService", "0", true, false, true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Ended before the first pass of the event loop: the service is not reached any more, and the
+// profiles it would have listed stay in the settings as they were.
+TEST_F(Program, EndedBeforeTheDialUpServiceIsReachedKeepsTheProfiles) {
+    const std::string profile = "[Demo]\r\n0=anna\r\n4=Demo\r\n";
+    WriteFile("kostolux.INI", profile);
+    int asked = 0;
+    afterStartUp_ = [this] { program_->EndOnSignal(); };
+    Start({}, true, std::make_unique<TWatchedLine>(LineWith(""), [&asked](bool) { ++asked; }));
+    EXPECT_TRUE(program_->ShutDownDone());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(program_->StartUpComplete());
+    const TIniFile ini(folder_.Path() / "kostolux.INI");
+    EXPECT_EQ(ini.ReadString("Konfiguration", "Zone", ""), "City") << "not saved at the end";
+    EXPECT_EQ(ini.ReadString("Demo", "0", ""), "anna");
+    EXPECT_EQ(ini.ReadString("Demo", "4", ""), "Demo");
 }
 
 // Not the coarse default, which Qt rounds to whole seconds: the display would skip and
