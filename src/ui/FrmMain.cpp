@@ -2,6 +2,7 @@
 #include "ui/FrmMain.h"
 
 #include "platform/WindowSystem.h"
+#include "resources/BuiltInImages.h"
 #include "resources/DesignFonts.h"
 #include "ui/PopupMenu.h"
 
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QScreen>
 #include <QToolButton>
 #include <QWindow>
@@ -100,10 +102,13 @@ TFrmMain::TFrmMain(QWidget* parent)
     btnStartStop_->setCheckable(true);
     btnStartStop_->setAutoRaise(true);
     QIcon glyph;
-    glyph.addFile(":/glyphs/start.png", {}, QIcon::Normal, QIcon::Off);
-    glyph.addFile(":/glyphs/start-disabled.png", {}, QIcon::Disabled, QIcon::Off);
-    glyph.addFile(":/glyphs/stop.png", {}, QIcon::Normal, QIcon::On);
-    glyph.addFile(":/glyphs/stop-disabled.png", {}, QIcon::Disabled, QIcon::On);
+    const auto add = [&glyph](TBuiltInImage image, QIcon::Mode mode, QIcon::State state) {
+        glyph.addPixmap(QPixmap::fromImage(BuiltInImage(image)), mode, state);
+    };
+    add(TBuiltInImage::StartGlyph, QIcon::Normal, QIcon::Off);
+    add(TBuiltInImage::StartDisabledGlyph, QIcon::Disabled, QIcon::Off);
+    add(TBuiltInImage::StopGlyph, QIcon::Normal, QIcon::On);
+    add(TBuiltInImage::StopDisabledGlyph, QIcon::Disabled, QIcon::On);
     btnStartStop_->setIcon(glyph);
     btnStartStop_->setIconSize(QSize(18, 18));
     btnStartStop_->setToolTip("manuell Starten");

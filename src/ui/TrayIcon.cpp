@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/TrayIcon.h"
 
+#include "resources/BuiltInImages.h"
+
 #include <QIcon>
 #include <QMenu>
+#include <QPixmap>
 #include <QSystemTrayIcon>
 
 namespace kostolux {
@@ -10,14 +13,12 @@ namespace kostolux {
 namespace {
 
 QIcon IconFor(TTrayState state) {
+    const bool red = state == TTrayState::Red;
     QIcon icon;
-    if (state == TTrayState::Red) {
-        icon.addFile(":/icons/IconRed16.png");
-        icon.addFile(":/icons/IconRed.png");
-    } else {
-        icon.addFile(":/icons/IconBlack16.png");
-        icon.addFile(":/icons/IconBlack.png");
-    }
+    icon.addPixmap(QPixmap::fromImage(
+        BuiltInImage(red ? TBuiltInImage::IconRed16 : TBuiltInImage::IconBlack16)));
+    icon.addPixmap(
+        QPixmap::fromImage(BuiltInImage(red ? TBuiltInImage::IconRed : TBuiltInImage::IconBlack)));
     return icon;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "resources/Resources.h"
 
+#include "resources/BuiltInImages.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -235,6 +237,43 @@ TEST(StartStopGlyphTest, StartIsGreenStopIsRedDisabledIsGrey) {
         for (const QPoint& p : Corners(Load(path)))
             EXPECT_EQ(qAlpha(Load(path).pixel(p)), 0) << path;
 }
+
+// ---------------------------------------------------------------------------------------------
+// The pictures compiled in as pixels are those of their files, in the format the PNG decoder
+// gives them, so that a pixmap made of them is the one the file makes.
+
+struct TBuiltIn final {
+    TBuiltInImage image;
+    const char* path;
+};
+
+std::ostream& operator<<(std::ostream& out, const TBuiltIn& c) {
+    return out << c.path;
+}
+
+class BuiltInImageTest : public ::testing::TestWithParam<TBuiltIn> {};
+
+TEST_P(BuiltInImageTest, IsThePictureOfItsFile) {
+    const QImage decoded(QString::fromLatin1(GetParam().path));
+    ASSERT_FALSE(decoded.isNull());
+    const QImage built = BuiltInImage(GetParam().image);
+    EXPECT_EQ(built.format(), decoded.format());
+    EXPECT_EQ(built.size(), decoded.size());
+    EXPECT_TRUE(built.convertToFormat(QImage::Format_ARGB32) == Load(GetParam().path));
+    EXPECT_TRUE(QPixmap::fromImage(built).toImage() ==
+                QPixmap(QString::fromLatin1(GetParam().path)).toImage());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllBuiltIn, BuiltInImageTest,
+    ::testing::Values(TBuiltIn{TBuiltInImage::StartGlyph, StartGlyphPath},
+                      TBuiltIn{TBuiltInImage::StartDisabledGlyph, StartDisabledGlyphPath},
+                      TBuiltIn{TBuiltInImage::StopGlyph, StopGlyphPath},
+                      TBuiltIn{TBuiltInImage::StopDisabledGlyph, StopDisabledGlyphPath},
+                      TBuiltIn{TBuiltInImage::IconBlack16, IconBlack16Path},
+                      TBuiltIn{TBuiltInImage::IconBlack, IconBlackPath},
+                      TBuiltIn{TBuiltInImage::IconRed16, IconRed16Path},
+                      TBuiltIn{TBuiltInImage::IconRed, IconRedPath}));
 
 // ---------------------------------------------------------------------------------------------
 // Help documents: the names the menu opens, German HTML that stands on its own.

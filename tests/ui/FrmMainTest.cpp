@@ -9,10 +9,13 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -97,6 +100,25 @@ TEST(FrmMain, DisplayAsksForArialThenTheFacesOfItsWidths) {
             return;
         }
     GTEST_SKIP() << "no face of Arial's widths here; the display uses " << family.toStdString();
+}
+
+TEST(FrmMain, StartStopButtonShowsThePicturesOfTheGlyphFiles) {
+    InitResources();
+    const TFrmMain w;
+    const QIcon icon = static_cast<QToolButton*>(Child(w, "BtnStartStop"))->icon();
+    const struct {
+        QIcon::Mode mode;
+        QIcon::State state;
+        const char* path;
+    } faces[] = {{QIcon::Normal, QIcon::Off, StartGlyphPath},
+                 {QIcon::Disabled, QIcon::Off, StartDisabledGlyphPath},
+                 {QIcon::Normal, QIcon::On, StopGlyphPath},
+                 {QIcon::Disabled, QIcon::On, StopDisabledGlyphPath}};
+    for (const auto& face : faces) {
+        const QImage shown =
+            icon.pixmap(QSize(GlyphSize, GlyphSize), face.mode, face.state).toImage();
+        EXPECT_TRUE(shown == QPixmap(QString::fromLatin1(face.path)).toImage()) << face.path;
+    }
 }
 
 TEST(FrmMain, HidingTheStartButtonShiftsTheFieldsAndBack) {
