@@ -18,7 +18,7 @@ if(NOT KOSTOLUX_SANITIZE)
                     kostolux_resources kostolux_ui kostolux_settings_widgets
                     kostolux_dialup_widgets kostolux_log_widgets)
         target_compile_options(${library} PRIVATE
-                               $<${kostolux_release_code}:-flto=auto -ffat-lto-objects>)
+                               "$<${kostolux_release_code}:-flto=auto;-ffat-lto-objects>")
     endforeach()
     target_compile_options(kostolux PRIVATE $<${kostolux_release_code}:-flto=auto>)
     target_link_options(kostolux PRIVATE $<${kostolux_release_code}:-flto=auto>)
