@@ -145,8 +145,10 @@ TEST(WaylandChosen, TheCompositorDragsTheDisplay) {
     // Now and then weston starts no move for a press (a user then simply drags again); a
     // display that the program itself tries to move never moves at all.
     const auto [left, top] = *before;
-    const bool moved = drag(left, top) || (moveTo(10, 590) && WaitFor(settled) && before &&
-                                           drag(before->first, before->second));
+    bool moved = drag(left, top);
+    for (int again = 0; again < 2 && !moved; ++again)
+        moved =
+            moveTo(10, 590) && WaitFor(settled) && before && drag(before->first, before->second);
     EXPECT_TRUE(moved) << "from " << left << "," << top << " to "
                        << ::testing::PrintToString(corner().value_or(std::pair{-1, -1}));
     EXPECT_TRUE(program.Stop());

@@ -574,8 +574,9 @@ TEST_P(MonitoringAtTheStart, FollowsTheSavedChoiceAndTheService) {
     QAction* first = program_->FrmMain().PopupMenu().Menu()->actions().value(0);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->text() == "Verbinden", c.line);
-    if (c.line)
+    if (c.line) {
         EXPECT_EQ(first->isEnabled(), c.checked);
+    }
     program_->Shutdown();
     EXPECT_EQ(
         TIniFile(folder_.Path() / "kostolux.INI").ReadString("Konfiguration", "Automatik", ""),
