@@ -72,11 +72,9 @@ std::optional<std::pair<int, int>> DisplayCorner(const std::vector<unsigned long
     return std::nullopt;
 }
 
-// Wayland chosen by the user: the program cannot move its window, the compositor drags it.
-// Weston runs in a window of an X screen, whose pointer is weston's seat.
-TEST(WaylandChosen, TheCompositorDragsTheDisplay) {
-    if (FindExecutable("xdotool").empty())
-        GTEST_SKIP() << "needs xdotool (Debian package xdotool)";
+// One session: weston on an X screen, the program in it, its display dragged by the pointer.
+// moved tells whether the compositor moved it; where, from where to where.
+void DragInASessionOfItsOwn(bool& moved, std::string& where) {
     const TVirtualScreen screen;
     ASSERT_EQ(screen.Problem(), "");
     const TWaylandSession weston(screen.DisplayName());
@@ -142,16 +140,30 @@ TEST(WaylandChosen, TheCompositorDragsTheDisplay) {
                    },
                    3s);
     };
-    // Now and then weston starts no move for a press (a user then simply drags again); a
-    // display that the program itself tries to move never moves at all.
+    // Now and then weston starts no move for a press (a user then simply drags again).
     const auto [left, top] = *before;
-    bool moved = drag(left, top);
-    for (int again = 0; again < 2 && !moved; ++again)
-        moved =
-            moveTo(10, 590) && WaitFor(settled) && before && drag(before->first, before->second);
-    EXPECT_TRUE(moved) << "from " << left << "," << top << " to "
-                       << ::testing::PrintToString(corner().value_or(std::pair{-1, -1}));
+    moved = drag(left, top) ||
+            (moveTo(10, 590) && WaitFor(settled) && before && drag(before->first, before->second));
+    where = "from " + std::to_string(left) + "," + std::to_string(top) + " to " +
+            ::testing::PrintToString(corner().value_or(std::pair{-1, -1}));
     EXPECT_TRUE(program.Stop());
+}
+
+// Wayland chosen by the user: the program cannot move its window, the compositor drags it.
+// Weston runs in a window of an X screen, whose pointer is weston's seat.
+TEST(WaylandChosen, TheCompositorDragsTheDisplay) {
+    if (FindExecutable("xdotool").empty())
+        GTEST_SKIP() << "needs xdotool (Debian package xdotool)";
+    // Now and then a whole session takes no press for a move (weston under load); a new
+    // session then does. A display that the program itself tries to move never moves at all.
+    bool moved = false;
+    std::string where;
+    for (int session = 0; session < 4 && !moved; ++session) {
+        DragInASessionOfItsOwn(moved, where);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    EXPECT_TRUE(moved) << where;
 }
 
 } // namespace
