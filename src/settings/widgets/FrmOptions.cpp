@@ -47,11 +47,6 @@ constexpr int FixedWidth = 332;
 constexpr int FixedHeight = 453;
 constexpr int ConnectionsPage = 3;
 
-constexpr TCtl KindCtl[5] = {TCtl::CbxSound1, TCtl::CbxSound2, TCtl::CbxSound3, TCtl::CbxSound4,
-                             TCtl::CbxSound5};
-constexpr TCtl FileCtl[5] = {TCtl::EdtSound, TCtl::EdtSound2, TCtl::EdtSound3, TCtl::EdtSound4,
-                             TCtl::EdtSound5};
-
 QFrame* LoweredPanel(const char* name, QWidget* parent) {
     auto* panel = new QFrame(parent);
     panel->setObjectName(QString::fromLatin1(name));
@@ -318,11 +313,11 @@ QFrame* TFrmOptions::BuildSignalRow(TSignalRow& row, QWidget* trigger) {
                         QStringLiteral("Sounddatei abspielen")});
     static_assert(SignalKindCount == 3);
     row.kind->setCurrentIndex(-1);
-    controls_[KindCtl[i]] = row.kind;
+    controls_[SignalKindCtl[i]] = row.kind;
     row.file = new QLineEdit(panel);
     row.file->setObjectName(QStringLiteral("EdtSound") + suffix);
     row.file->setFocusPolicy(Qt::ClickFocus); // skipped by Tab
-    controls_[FileCtl[i]] = row.file;
+    controls_[SignalFileCtl[i]] = row.file;
     row.choose = NewToolButton(QStringLiteral("BtnSound") + suffix,
                                QStringLiteral("Sounddatei wählen"), panel);
     row.play = NewToolButton(QStringLiteral("BtnPlay") + suffix,
@@ -347,19 +342,18 @@ QWidget* TFrmOptions::BuildSoundPage() {
     struct TRowDesign {
         int number;
         const char* panel;
-        bool monitored;
         const char* failText;
     };
     // In their order on the page: unit end, online time, amount, login, connection end.
-    const TRowDesign designs[] = {{1, "PnlSound1", false, "Abspielfehler!"},
-                                  {4, "PnlSound4", false, "Fehler beim Abspielen!"},
-                                  {3, "PnlSound3", false, "Fehler beim Abspielen!"},
-                                  {2, "PnlSound2", true, "Fehler beim Abspielen!"},
-                                  {5, "Panel3", true, "Fehler beim Abspielen!"}};
+    const TRowDesign designs[] = {{1, "PnlSound1", "Abspielfehler!"},
+                                  {4, "PnlSound4", "Fehler beim Abspielen!"},
+                                  {3, "PnlSound3", "Fehler beim Abspielen!"},
+                                  {2, "PnlSound2", "Fehler beim Abspielen!"},
+                                  {5, "Panel3", "Fehler beim Abspielen!"}};
     for (const auto& design : designs) {
         TSignalRow& row = rows_[static_cast<std::size_t>(design.number - 1)];
         row.number = design.number;
-        row.monitored = design.monitored;
+        row.monitored = SignalRowMonitored[design.number - 1];
         row.failText = design.failText;
         row.panel = LoweredPanel(design.panel, page);
 

@@ -23,6 +23,14 @@ inline constexpr TFieldMask RedialMask{"900;_", false, false};        // "30"
 // The signal kinds each row's combo box offers (skNone, skBeep, skSoundFile).
 inline constexpr int SignalKindCount = 3;
 
+// The signal rows' combo box and file field by signal number - 1 (unit end, login, amount,
+// online time, connection end); login and connection end belong to the dial-up monitoring.
+inline constexpr TCtl SignalKindCtl[5] = {TCtl::CbxSound1, TCtl::CbxSound2, TCtl::CbxSound3,
+                                          TCtl::CbxSound4, TCtl::CbxSound5};
+inline constexpr TCtl SignalFileCtl[5] = {TCtl::EdtSound, TCtl::EdtSound2, TCtl::EdtSound3,
+                                          TCtl::EdtSound4, TCtl::EdtSound5};
+inline constexpr bool SignalRowMonitored[5] = {false, true, false, false, true};
+
 enum class TOptionKind { Check, Radio, MaskedEdit, Edit, Combo };
 
 struct TOptionField final {

@@ -5,6 +5,7 @@
 #include "settings/widgets/OptionFields.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace kostolux {
@@ -30,18 +31,6 @@ bool IsEdit(const TOptionField* field) {
            (field->kind == TOptionKind::Edit || field->kind == TOptionKind::MaskedEdit);
 }
 
-// The signal rows: combo box, file field, and whether the row belongs to the monitoring.
-struct TSignalRowCtls final {
-    TCtl kind;
-    TCtl file;
-    bool monitored;
-};
-constexpr TSignalRowCtls SignalRows[] = {{TCtl::CbxSound1, TCtl::EdtSound, false},
-                                         {TCtl::CbxSound2, TCtl::EdtSound2, true},
-                                         {TCtl::CbxSound3, TCtl::EdtSound3, false},
-                                         {TCtl::CbxSound4, TCtl::EdtSound4, false},
-                                         {TCtl::CbxSound5, TCtl::EdtSound5, true}};
-
 } // namespace
 
 TOptionsHolder::TOptionsHolder(std::function<TFrmOptions*()> makeDialog)
@@ -64,11 +53,6 @@ const TOptionsHolder::TValue& TOptionsHolder::ValueOf(TCtl ctl) const {
     static const TValue none;
     const auto found = values_.find(ctl);
     return found == values_.end() ? none : found->second;
-}
-
-TOptionsHolder::TValue* TOptionsHolder::Find(TCtl ctl) {
-    const auto found = values_.find(ctl);
-    return found == values_.end() ? nullptr : &found->second;
 }
 
 std::string TOptionsHolder::MaskedSetting(const TFieldMask& mask, const std::string* text) {
@@ -181,12 +165,12 @@ bool TOptionsHolder::Enabled(TCtl ctl) const {
     default:
         break;
     }
-    for (const TSignalRowCtls& row : SignalRows) {
-        const bool rowOn = !row.monitored || monitoring;
-        if (ctl == row.kind)
+    for (std::size_t i = 0; i < std::size(SignalKindCtl); ++i) {
+        const bool rowOn = !SignalRowMonitored[i] || monitoring;
+        if (ctl == SignalKindCtl[i])
             return rowOn;
-        if (ctl == row.file)
-            return rowOn && ItemIndex(row.kind) == skSoundFile;
+        if (ctl == SignalFileCtl[i])
+            return rowOn && ItemIndex(SignalKindCtl[i]) == skSoundFile;
     }
     return true;
 }

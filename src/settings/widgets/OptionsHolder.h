@@ -11,7 +11,6 @@
 #include "settings/widgets/FrmOptions.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,7 +50,6 @@ private:
         int index = -1;
     };
     const TValue& ValueOf(TCtl ctl) const;
-    TValue* Find(TCtl ctl);
     // What a field with the mask keeps of text (nullptr: of a field never set), as the
     // dialog's QLineEdit would.
     static std::string MaskedSetting(const TFieldMask& mask, const std::string* text);
