@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/FontSetUp.h"
 #include "platform/SingleInstance.h"
 #include "platform/WindowSystem.h"
 #include "resources/Resources.h"
@@ -88,7 +89,9 @@ int main(int argc, char** argv) {
                              "eine zweite Kopie; das Programm läuft ohne sie.\n");
 
     kostolux::ChooseWindowSystem();
+    kostolux::TFontSetUpAhead fonts;
     QApplication app(argc, argv);
+    fonts.Wait();
     QApplication::setApplicationName("Kostolux Pro");
     QApplication::setDesktopFileName("kostolux");
     QApplication::setQuitOnLastWindowClosed(false);
