@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Starts a program and measures the time from its exec until the X server maps a top-level
-// window of the given title; then, after a pause, its peak and current resident memory.
+// window of the given title, and until that window's contents are drawn; then, a pause after
+// the map, its peak and current resident memory.
 //
-//   bench_map_waiter [--hold-ms N] TITLE PROGRAM [ARGUMENTS...]
+//   bench_map_waiter [--hold-ms N] [--quiet-ms Q] [--trace] TITLE PROGRAM [ARGUMENTS...]
 //
-// Prints one line "map_ms=... vmhwm_kb=... vmrss_kb=..." and ends the program (SIGTERM). The
-// map is seen as an event of the root window, so the time has no polling step in it
-// (`xdotool search --sync` looks only every half second).
+// Prints one line "map_ms=... vmhwm_kb=... vmrss_kb=... draw_ms=..." and ends the program
+// (SIGTERM). The map is seen as an event of the root window, so the time has no polling step
+// in it (`xdotool search --sync` looks only every half second). Qt lays out, measures and
+// draws a window's contents only after the map, so the map alone does not say when the user
+// sees the finished window: draw_ms is the last damage (X DAMAGE extension) to the window
+// before it stayed unchanged for Q ms (default 250), looked for up to 10 s after the map; -1
+// if it was not drawn or never came to rest. --trace prints each damage to standard error.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -74,17 +80,32 @@ void End(pid_t pid) {
     ::waitpid(pid, nullptr, 0);
 }
 
+double Ms(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     int first = 1;
     long holdMs = 1000;
-    if (argc > 2 && std::strcmp(argv[1], "--hold-ms") == 0) {
-        holdMs = std::strtol(argv[2], nullptr, 10);
-        first = 3;
+    long quietMs = 250;
+    bool trace = false;
+    for (; first < argc; ++first) {
+        if (first + 1 < argc && std::strcmp(argv[first], "--hold-ms") == 0)
+            holdMs = std::strtol(argv[++first], nullptr, 10);
+        else if (first + 1 < argc && std::strcmp(argv[first], "--quiet-ms") == 0)
+            quietMs = std::strtol(argv[++first], nullptr, 10);
+        else if (std::strcmp(argv[first], "--trace") == 0)
+            trace = true;
+        else
+            break;
     }
     if (argc - first < 2) {
-        std::fprintf(stderr, "usage: %s [--hold-ms N] TITLE PROGRAM [ARGUMENTS...]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--hold-ms N] [--quiet-ms Q] [--trace] TITLE PROGRAM "
+                     "[ARGUMENTS...]\n",
+                     argv[0]);
         return 2;
     }
     const std::string wanted = argv[first];
@@ -93,6 +114,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no X display\n");
         return 1;
     }
+    int damageEvent = 0, damageError = 0;
+    if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
+        std::fprintf(stderr, "the X server has no DAMAGE extension\n");
+        return 1;
+    }
+    int damageMajor = 1, damageMinor = 1;
+    XDamageQueryVersion(display, &damageMajor, &damageMinor);
     XSetErrorHandler(&IgnoreError);
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, False);
@@ -110,30 +138,70 @@ int main(int argc, char** argv) {
     if (pid < 0)
         return 1;
 
-    double mapMs = -1;
+    // Damage is watched from each top-level window's creation on: a quick program may draw
+    // before this process has even read the map.
+    Window target = None;
+    Clock::time_point mapped{}, lastDamage{};
+    bool damaged = false;
+    double drawMs = -1;
+    long vmhwm = -1, vmrss = -1;
     const auto deadline = start + std::chrono::seconds(30);
-    while (mapMs < 0 && Clock::now() < deadline) {
-        if (XPending(display) == 0) {
-            pollfd wait{ConnectionNumber(display), POLLIN, 0};
-            ::poll(&wait, 1, 100);
-            continue;
+    for (;;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            const auto received = Clock::now();
+            if (event.type == CreateNotify &&
+                event.xcreatewindow.parent == DefaultRootWindow(display)) {
+                XDamageCreate(display, event.xcreatewindow.window, XDamageReportRawRectangles);
+            } else if (event.type == MapNotify && target == None) {
+                if (Title(display, event.xmap.window) == wanted) {
+                    target = event.xmap.window;
+                    mapped = received;
+                }
+            } else if (event.type == damageEvent + XDamageNotify) {
+                const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+                const bool ours = target != None && damage.drawable == target;
+                if (trace)
+                    std::fprintf(stderr, "damage %.1f ms window 0x%lx %dx%d+%d+%d%s\n",
+                                 Ms(start, received), damage.drawable, damage.area.width,
+                                 damage.area.height, damage.area.x, damage.area.y,
+                                 ours ? "" : " (not counted)");
+                if (ours && drawMs < 0) {
+                    lastDamage = received;
+                    damaged = true;
+                }
+            }
         }
-        XEvent event;
-        XNextEvent(display, &event);
-        if (event.type != MapNotify)
-            continue;
-        const auto mapped = Clock::now();
-        if (Title(display, event.xmap.window) == wanted)
-            mapMs = std::chrono::duration<double, std::milli>(mapped - start).count();
+        // Only with the queue read: a damage that came in meanwhile would end the quiet.
+        const auto now = Clock::now();
+        if (target == None && now >= deadline)
+            break;
+        if (target != None) {
+            if (vmhwm < 0 && now >= mapped + std::chrono::milliseconds(holdMs)) {
+                vmhwm = StatusKb(pid, "VmHWM");
+                vmrss = StatusKb(pid, "VmRSS");
+            }
+            // The first rest counts; a later repaint (a clock, a blinking field) is not the
+            // window being shown.
+            if (damaged && drawMs < 0 && now >= lastDamage + std::chrono::milliseconds(quietMs))
+                drawMs = Ms(start, lastDamage);
+            if (vmhwm >= 0 && (drawMs >= 0 || now >= mapped + std::chrono::seconds(10)))
+                break;
+        }
+        pollfd wait{ConnectionNumber(display), POLLIN, 0};
+        ::poll(&wait, 1, 5);
     }
-    if (mapMs < 0) {
+    if (target == None) {
         std::fprintf(stderr, "no window \"%s\" mapped within 30 s\n", wanted.c_str());
         End(pid);
         return 1;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-    std::printf("map_ms=%.1f vmhwm_kb=%ld vmrss_kb=%ld\n", mapMs, StatusKb(pid, "VmHWM"),
-                StatusKb(pid, "VmRSS"));
+    if (drawMs < 0)
+        std::fprintf(stderr, "window \"%s\" %s within 10 s of its map\n", wanted.c_str(),
+                     damaged ? "still changing" : "not drawn");
+    std::printf("map_ms=%.1f vmhwm_kb=%ld vmrss_kb=%ld draw_ms=%.1f\n", Ms(start, mapped), vmhwm,
+                vmrss, drawMs);
     End(pid);
     XCloseDisplay(display);
     return 0;
