@@ -3,7 +3,7 @@
 // window of the given title, and until that window's contents are drawn; then, a pause after
 // the map, its peak and current resident memory.
 //
-//   bench_map_waiter [--hold-ms N] [--quiet-ms Q] [--trace] TITLE PROGRAM [ARGUMENTS...]
+//   bench_map_waiter [--hold-ms N] [--quiet-ms Q] [--map-only] [--trace] TITLE PROGRAM [ARGS...]
 //
 // Prints one line "map_ms=... vmhwm_kb=... vmrss_kb=... draw_ms=..." and ends the program
 // (SIGTERM). The map is seen as an event of the root window, so the time has no polling step
@@ -11,7 +11,9 @@
 // draws a window's contents only after the map, so the map alone does not say when the user
 // sees the finished window: draw_ms is the last damage (X DAMAGE extension) to the window
 // before it stayed unchanged for Q ms (default 250), looked for up to 10 s after the map; -1
-// if it was not drawn or never came to rest. --trace prints each damage to standard error.
+// if it was not drawn or never came to rest. --map-only leaves draw_ms out and ends the program
+// right after the pause, as a profile of the way to the map wants; --trace prints each damage
+// to standard error.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -90,7 +92,7 @@ int main(int argc, char** argv) {
     int first = 1;
     long holdMs = 1000;
     long quietMs = 250;
-    bool trace = false;
+    bool trace = false, mapOnly = false;
     for (; first < argc; ++first) {
         if (first + 1 < argc && std::strcmp(argv[first], "--hold-ms") == 0)
             holdMs = std::strtol(argv[++first], nullptr, 10);
@@ -98,13 +100,15 @@ int main(int argc, char** argv) {
             quietMs = std::strtol(argv[++first], nullptr, 10);
         else if (std::strcmp(argv[first], "--trace") == 0)
             trace = true;
+        else if (std::strcmp(argv[first], "--map-only") == 0)
+            mapOnly = true;
         else
             break;
     }
     if (argc - first < 2) {
         std::fprintf(stderr,
-                     "usage: %s [--hold-ms N] [--quiet-ms Q] [--trace] TITLE PROGRAM "
-                     "[ARGUMENTS...]\n",
+                     "usage: %s [--hold-ms N] [--quiet-ms Q] [--map-only] [--trace] TITLE "
+                     "PROGRAM [ARGUMENTS...]\n",
                      argv[0]);
         return 2;
     }
@@ -142,7 +146,7 @@ int main(int argc, char** argv) {
     // before this process has even read the map.
     Window target = None;
     Clock::time_point mapped{}, lastDamage{};
-    bool damaged = false;
+    bool damaged = false, memoryRead = false;
     double drawMs = -1;
     long vmhwm = -1, vmrss = -1;
     const auto deadline = start + std::chrono::seconds(30);
@@ -178,15 +182,16 @@ int main(int argc, char** argv) {
         if (target == None && now >= deadline)
             break;
         if (target != None) {
-            if (vmhwm < 0 && now >= mapped + std::chrono::milliseconds(holdMs)) {
+            if (!memoryRead && now >= mapped + std::chrono::milliseconds(holdMs)) {
                 vmhwm = StatusKb(pid, "VmHWM");
                 vmrss = StatusKb(pid, "VmRSS");
+                memoryRead = true;
             }
             // The first rest counts; a later repaint (a clock, a blinking field) is not the
             // window being shown.
             if (damaged && drawMs < 0 && now >= lastDamage + std::chrono::milliseconds(quietMs))
                 drawMs = Ms(start, lastDamage);
-            if (vmhwm >= 0 && (drawMs >= 0 || now >= mapped + std::chrono::seconds(10)))
+            if (memoryRead && (mapOnly || drawMs >= 0 || now >= mapped + std::chrono::seconds(10)))
                 break;
         }
         pollfd wait{ConnectionNumber(display), POLLIN, 0};
@@ -197,11 +202,13 @@ int main(int argc, char** argv) {
         End(pid);
         return 1;
     }
-    if (drawMs < 0)
+    if (!mapOnly && drawMs < 0)
         std::fprintf(stderr, "window \"%s\" %s within 10 s of its map\n", wanted.c_str(),
                      damaged ? "still changing" : "not drawn");
-    std::printf("map_ms=%.1f vmhwm_kb=%ld vmrss_kb=%ld draw_ms=%.1f\n", Ms(start, mapped), vmhwm,
-                vmrss, drawMs);
+    std::printf("map_ms=%.1f vmhwm_kb=%ld vmrss_kb=%ld", Ms(start, mapped), vmhwm, vmrss);
+    if (!mapOnly)
+        std::printf(" draw_ms=%.1f", drawMs);
+    std::printf("\n");
     End(pid);
     XCloseDisplay(display);
     return 0;
