@@ -33,21 +33,12 @@ public:
     bool ServiceRunning() override { return Service().ServiceRunning(); }
 
 private:
-    // What a connect that attached nothing leaves: no entries, never a connection.
-    class TNoService final : public IDialUp {
-    public:
-        std::optional<std::vector<std::string>> Entries() override { return std::nullopt; }
-        std::vector<TActiveConnection> ActiveConnections() override { return {}; }
-        TConnectionStatus Status(TConnectionHandle) override { return {}; }
-        void Dial(const std::string&, const std::string&, const std::string&) override {}
-        void HangUp(TConnectionHandle) override {}
-    };
-
     IDialUp& Service();
 
     std::function<void()> connect_;
     std::unique_ptr<IDialUp> service_;
-    TNoService noService_;
+    // What a connect that attached nothing leaves.
+    TNoDialUp noService_;
 };
 
 } // namespace kostolux

@@ -64,6 +64,16 @@ public:
     virtual bool ServiceRunning() { return true; }
 };
 
+// No dial-up service: no entries, never a connection.
+class TNoDialUp final : public IDialUp {
+public:
+    std::optional<std::vector<std::string>> Entries() override { return std::nullopt; }
+    std::vector<TActiveConnection> ActiveConnections() override { return {}; }
+    TConnectionStatus Status(TConnectionHandle) override { return {}; }
+    void Dial(const std::string&, const std::string&, const std::string&) override {}
+    void HangUp(TConnectionHandle) override {}
+};
+
 // What the user is told when the dial-up service stops and when it is back.
 inline constexpr const char* DialServiceGoneTooltip =
     "Kostolux Pro: Der DFÜ-Dienst (NetworkManager) läuft nicht.";

@@ -14,15 +14,6 @@ namespace {
 
 constexpr int BusTimeoutMs = 2000;
 
-class TNoDialUp final : public IDialUp {
-public:
-    std::optional<std::vector<std::string>> Entries() override { return std::nullopt; }
-    std::vector<TActiveConnection> ActiveConnections() override { return {}; }
-    TConnectionStatus Status(TConnectionHandle) override { return {}; }
-    void Dial(const std::string&, const std::string&, const std::string&) override {}
-    void HangUp(TConnectionHandle) override {}
-};
-
 } // namespace
 
 TDialUpChoice ParseDialUpChoice(const std::optional<std::string>& value) {

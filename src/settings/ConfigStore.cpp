@@ -54,7 +54,6 @@ constexpr std::array<TSignalKey, 5> SignalKeys{{
     {"SignalAuflegen", TCtl::CbxSound5, 0},
 }};
 
-constexpr int SignalKindCount = 3;
 constexpr int DisplayKindCount = 3; // "Sekunden/Einheit", "DM/Minute", "DM/Stunde"
 // "dd.mm.yyyy"; longer texts are no date (and would overflow the digit parser).
 constexpr std::size_t MaxDateLength = 10;

@@ -74,6 +74,9 @@ inline constexpr TCtl ZoneItems[] = {
     TCtl::MnuWU83,     TCtl::MnuWU85,         TCtl::MnuWU91,          TCtl::MnuWU94,
     TCtl::MnuWU97,     TCtl::MnuWU98,         TCtl::MnuTOnline};
 
+// The signal kinds each signal's combo box offers (skNone, skBeep, skSoundFile).
+inline constexpr int SignalKindCount = 3;
+
 class IControlStore {
 public:
     virtual ~IControlStore() = default;

@@ -2,6 +2,7 @@
 #include "settings/widgets/CostLimitPage.h"
 
 #include "settings/widgets/FrmOptions.h"
+#include "settings/widgets/OptionFields.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -26,7 +27,6 @@ constexpr int WarnPercentLowest = 1;
 constexpr int WarnPercentHighest = 99;
 constexpr int LeadLowest = 3;
 constexpr int LeadHighest = 30;
-constexpr int EditMaxLength = 32767; // QLineEdit's, which cuts what setText is given
 
 template <class T> T* Named(T* widget, const QString& name) {
     widget->setObjectName(name);

@@ -20,8 +20,8 @@ inline constexpr TFieldMask AmountMask{"99,99;_", true, false};       // "05,00"
 inline constexpr TFieldMask OnlineTimeMask{"09:99:99;_", true, true}; // "01:00:00", " 1:00:00"
 inline constexpr TFieldMask RedialMask{"900;_", false, false};        // "30"
 
-// The signal kinds each row's combo box offers (skNone, skBeep, skSoundFile).
-inline constexpr int SignalKindCount = 3;
+// QLineEdit's default maxLength, which cuts what setText is given.
+inline constexpr int EditMaxLength = 32767;
 
 // The signal rows' combo box and file field by signal number - 1 (unit end, login, amount,
 // online time, connection end); login and connection end belong to the dial-up monitoring.

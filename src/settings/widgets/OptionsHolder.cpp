@@ -12,9 +12,6 @@ namespace kostolux {
 
 namespace {
 
-// QLineEdit's default maxLength, which cuts what setText is given.
-constexpr int EditMaxLength = 32767;
-
 const TOptionField* FieldOf(TCtl ctl) {
     const auto found = std::find_if(OptionFields.begin(), OptionFields.end(),
                                     [ctl](const TOptionField& f) { return f.ctl == ctl; });
