@@ -123,7 +123,8 @@ protected:
 
 TEST_F(TrayIconWithHost, SitsInTheTrayHostAndTheDisplayHidesToItAndComesBack) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_TRUE(x_->Viewable(display_));
+    // The window exists a moment before it is mapped.
+    ASSERT_TRUE(WaitFor([&] { return x_->Viewable(display_); }));
     const auto icon = WaitForIcon();
     ASSERT_TRUE(icon) << "no icon of the program below trayer's window\n" << program_.Output();
     EXPECT_NE(x_->TopLevelOf(*icon), x_->TopLevelOf(display_));
