@@ -29,12 +29,8 @@ const char* const RuleSetUsageText =
 
 namespace {
 
+// Also a rule-set file that is missing or broken: the calculator ends every failure alike.
 struct TBadInput final {
-    std::string message;
-};
-
-// A file that is no rule set is not a fault of the command line.
-struct TBadRuleSet final {
     std::string message;
 };
 
@@ -120,7 +116,7 @@ std::int64_t ReadDuration(const std::string& s) {
 std::shared_ptr<const TRuleSet> Load(const std::string& path) {
     TRuleSetFile file = LoadRuleSetFile(path);
     if (!file.ruleSet)
-        throw TBadRuleSet{file.error};
+        throw TBadInput{file.error};
     return std::make_shared<const TRuleSet>(std::move(*file.ruleSet));
 }
 
@@ -199,9 +195,6 @@ std::optional<int> RunRuleSetCommand(const std::vector<std::string>& args, std::
     } catch (const TBadInput& bad) {
         err << "kostolux-rechner: " << bad.message << '\n';
         return CalculatorUsageError;
-    } catch (const TBadRuleSet& bad) {
-        err << "kostolux-rechner: " << bad.message << '\n';
-        return 1;
     }
 }
 
