@@ -238,6 +238,36 @@ TEST_F(FrmOptionsLayoutTest, EveryPageShowsItsTextsWhole) {
     }
 }
 
+// All five tabs stand in the bar side by side, their texts whole, with no scroll arrow. A tab
+// may show its text in lines broken after a hyphen: it then holds the widest of the pieces, and
+// its lines together the whole text.
+TEST_F(FrmOptionsLayoutTest, EveryTabIsInViewAtOnce) {
+    Show(pgInfo);
+    const QTabBar* bar = Pages()->tabBar();
+    ASSERT_EQ(bar->count(), 5);
+    EXPECT_EQ(bar->tabText(4), QStringLiteral("&Kostenlimit"));
+    const QFontMetrics metrics = bar->fontMetrics();
+    for (int i = 0; i < bar->count(); ++i) {
+        const QString text = test::ShownText(bar->tabText(i));
+        const std::string what =
+            text.toStdString() + " in " + QFontInfo(bar->font()).family().toStdString();
+        const QRect tab = bar->tabRect(i);
+        EXPECT_TRUE(bar->rect().contains(tab)) << what << " at " << tab.x() << " width "
+                                               << tab.width() << " in a bar of " << bar->width();
+        EXPECT_TRUE(Pages()->rect().contains(QRect(bar->mapTo(Pages(), tab.topLeft()), tab.size())))
+            << what << " beyond the page control";
+        int widestPiece = 0;
+        for (const QString& piece : text.split(QRegularExpression(QStringLiteral("(?<=-)"))))
+            widestPiece = std::max(widestPiece, metrics.horizontalAdvance(piece));
+        EXPECT_GE(tab.width(), widestPiece) << what;
+        const int lines = std::max(1, (tab.height() - 4) / metrics.lineSpacing());
+        EXPECT_GE(lines * tab.width(), metrics.horizontalAdvance(text))
+            << what << " in " << lines << " lines of " << tab.width();
+    }
+    for (const QToolButton* scroll : bar->findChildren<QToolButton*>())
+        EXPECT_FALSE(scroll->isVisible()) << "a scroll arrow is shown";
+}
+
 TEST(FrmOptionsDesign, DesignValuesHoldUntilTheLoad) {
     TFakeMessages messages;
     test::TScriptedSound sound;
