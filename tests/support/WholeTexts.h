@@ -55,9 +55,11 @@ inline int ComboRoom(const QComboBox& combo) {
     option.initFrom(&combo);
     option.editable = combo.isEditable();
     option.rect = combo.rect();
+    // The label is drawn a pixel in from each side of the edit field.
     return combo.style()
-        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo)
-        .width();
+               ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo)
+               .width() -
+           2;
 }
 
 // Checks the visible widgets of page; context names the case in the messages.
