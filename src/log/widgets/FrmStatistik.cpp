@@ -163,6 +163,8 @@ TFrmStatistik::TFrmStatistik(TStatisticsSetup setup, QWidget* parent)
         cbxGruppierung_->addItem(QString::fromUtf8(item));
     cbxMonat_ = new QComboBox(this);
     cbxMonat_->setObjectName("CbxMonat");
+    // Its months change with the entries chosen, after the window is shown.
+    cbxMonat_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* choices = new QHBoxLayout;
     const auto label = [this](const char* text, QWidget* buddy) {
         auto* l = new QLabel(QString::fromUtf8(text), this);
