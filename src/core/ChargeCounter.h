@@ -11,6 +11,9 @@
 
 namespace kostolux {
 
+// The interval of the counter's tick, as the program's timer keeps it.
+inline constexpr int CounterTickMs = 988;
+
 struct TCounterPorts final {
     const IClock& clock;
     ICounterSettings& settings;

@@ -58,8 +58,6 @@ namespace kostolux {
 
 namespace {
 
-constexpr int TickIntervalMs = 988;
-
 // The tariff options in effect, where the statistics' comparison starts from.
 TComparisonSettings TariffOptionsNow(const ICounterSettings& settings, int cityPlusAllowance,
                                      const std::string& billingDayText) {
@@ -363,7 +361,7 @@ void TKostolux::CreateCounter() {
 
     timer1_ = new QTimer(this);
     timer1_->setObjectName("Timer1");
-    timer1_->setInterval(TickIntervalMs);
+    timer1_->setInterval(CounterTickMs);
     // A coarse timer would round the interval to whole seconds: the display would skip
     // and stall seconds.
     timer1_->setTimerType(Qt::PreciseTimer);
