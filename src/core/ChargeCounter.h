@@ -93,7 +93,8 @@ private:
     // Polls the dial-up connections; true while one is connected and logged in.
     bool PollLine();
     void DetermineZone();
-    void GrantNextUnit();
+    // The unit that begins at `now` (local time).
+    void GrantNextUnit(TDateTime now);
     void BookUnit(bool first);
     void UnitBoundary();
     void CountTOnlineMinute();
