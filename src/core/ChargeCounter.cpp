@@ -42,6 +42,15 @@ TMoney TChargeCounter::RuleSetAmount() const {
     return ruleSet_ ? ConnectionAmount(*ruleSet_, ruleUnitsTotal_) : 0;
 }
 
+TMoney TChargeCounter::ExactAmount() const {
+    if (ruleSet_)
+        return RuleSetAmount();
+    std::int64_t milli = UnitAmountMilli();
+    if (zone_ == tzTOnline)
+        milli += static_cast<std::int64_t>(tOnlinePaidMinutes_) * TOnlineMinutePriceMilli;
+    return milli * (MoneyOne / 1000);
+}
+
 std::int64_t TChargeCounter::UnitAmountMilli() const {
     const int discounted =
         ports_.settings.Isdn() ? DiscountUnitPriceIsdnMilli : DiscountUnitPriceAnalogMilli;

@@ -69,6 +69,9 @@ public:
     // What a rule-set count costs so far, in the file's currency: per-connection charge,
     // units and the minimum cost.
     TMoney RuleSetAmount() const;
+    // What the count costs so far, exactly where the display rounds: in ten-thousandths of its
+    // currency (DM for the built-in tariff), T-Online minute fees included.
+    TMoney ExactAmount() const;
     // Time until the count books its next unit or T-Online minute, as of the last tick;
     // nullopt when it books nothing more (01802x) or is not counting.
     std::optional<std::int64_t> MsToNextBooking() const;

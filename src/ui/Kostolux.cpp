@@ -338,10 +338,9 @@ void TKostolux::CreateCounter() {
         paths_.folder / RuleSetFolderName);
     counter_->SetRuleSetChoice(ruleSetChoice_.get());
     dialUpControl_->UnitEnd().SetCounter(*counter_);
-    costLimit_ = std::make_unique<TCostLimitGuard>(TCostLimitGuardPorts{*counter_, *frmMain_,
-                                                                        clock_, *sound_, *boxes_,
-                                                                        dialUpControl_->UnitEnd()},
-                                                   [this] { return CostLimitLogFiles(); });
+    costLimit_ = std::make_unique<TCostLimitGuard>(
+        TCostLimitGuardPorts{*counter_, clock_, *sound_, *boxes_, dialUpControl_->UnitEnd()},
+        [this] { return CostLimitLogFiles(); });
     dialUpControl_->Dialer().SetDialGuard([this] { return costLimit_->ConfirmDial(); });
     config_ = std::make_unique<TConfigStore>(*controls_, *counter_, *log_, *boxes_, clock_, paths_);
     // The profiles' sections and the cost limit's, read and written with the others.

@@ -391,19 +391,6 @@ TEST(ChargeCounter, CountOverTwentyFourHoursWrapsTimeAndTOnlineMinutes) {
     EXPECT_EQ(rig.counter.TOnlinePaidMinutes(), minutesDayOne);
 }
 
-class TOneRuleSetChoice final : public IRuleSetChoice {
-public:
-    explicit TOneRuleSetChoice(std::string_view text) {
-        TRuleSetReading r = ReadRuleSet(text);
-        EXPECT_TRUE(r.ruleSet) << DescribeRuleSetError(r.error);
-        set = std::make_shared<const TRuleSet>(r.ruleSet ? *r.ruleSet : TRuleSet{});
-    }
-    std::shared_ptr<const TRuleSet> RuleSetForCount(const std::string&, bool) const override {
-        return set;
-    }
-    std::shared_ptr<const TRuleSet> set;
-};
-
 // The log line from its duration on: "00:00:13 R G  14   0,14".
 std::string FromDuration(const std::string& line) {
     return line.size() > 33 ? line.substr(33) : line;
@@ -437,8 +424,8 @@ TEST(ChargeCounter, AGapInTheTicksBooksEveryUnitDueBeforeTheStop) {
     };
     for (const TGapCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::optional<TOneRuleSetChoice> ruleSet =
-            c.ruleSet ? std::optional<TOneRuleSetChoice>(std::in_place, c.ruleSet) : std::nullopt;
+        const std::optional<TFixedRuleSetChoice> ruleSet =
+            c.ruleSet ? std::optional<TFixedRuleSetChoice>(std::in_place, c.ruleSet) : std::nullopt;
         TCounterRig rig;
         rig.settings.zone = c.zone;
         rig.counter.SetRuleSetChoice(ruleSet ? &*ruleSet : nullptr);

@@ -14,21 +14,6 @@
 namespace kostolux::test {
 namespace {
 
-class TFixedRuleSet final : public IRuleSetChoice {
-public:
-    explicit TFixedRuleSet(std::string_view text) {
-        TRuleSetReading r = ReadRuleSet(text);
-        EXPECT_TRUE(r.ruleSet) << DescribeRuleSetError(r.error);
-        set_ = std::make_shared<const TRuleSet>(r.ruleSet ? *r.ruleSet : TRuleSet{});
-    }
-    std::shared_ptr<const TRuleSet> RuleSetForCount(const std::string&, bool) const override {
-        return set_;
-    }
-
-private:
-    std::shared_ptr<const TRuleSet> set_;
-};
-
 struct TUnitEndRig {
     explicit TUnitEndRig(TDateTime start, TTariffZone zone = tzCity,
                          const IRuleSetChoice* ruleSets = nullptr)
@@ -130,8 +115,8 @@ TEST_P(UnitEndHangUpByUnitLength, EndsTheLineWithAtMostOneMoreUnit) {
     const int phases = c.unitSeconds * 1000 / CounterTickMs + 2;
     for (int phase = 0; phase < phases; ++phase) {
         SCOPED_TRACE("phase " + std::to_string(phase));
-        const std::optional<TFixedRuleSet> ruleSet =
-            c.ruleSet ? std::optional<TFixedRuleSet>(std::in_place, c.ruleSet) : std::nullopt;
+        const std::optional<TFixedRuleSetChoice> ruleSet =
+            c.ruleSet ? std::optional<TFixedRuleSetChoice>(std::in_place, c.ruleSet) : std::nullopt;
         TUnitEndRig rig(At(1999, 11, 15, 10, 0), c.zone, ruleSet ? &*ruleSet : nullptr);
         rig.counterRig.TickUntilElapsed(10);
         rig.counterRig.Tick(phase);
