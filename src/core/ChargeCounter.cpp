@@ -15,6 +15,13 @@ constexpr std::int64_t TenMinutesMs = 10 * 60 * 1000;
 // A unit that fell due longer ago than a tick takes was missed by the ticks (the program held
 // up, a busy system, a suspend with the line kept up).
 constexpr std::int64_t MissedUnitMs = 1000;
+// A count books no more units than that (some thirty years of one-second units).
+constexpr int MaxUnits = 999'999'999;
+
+// units + step, at most MaxUnits.
+int AddUnits(int units, int step) {
+    return units >= MaxUnits - step ? MaxUnits : units + step;
+}
 
 // Keeps a nesting depth: of ticks (a tick that arrives while a modal dialog opened inside
 // another tick is still open is nested), or of stops under way.
@@ -229,8 +236,8 @@ void TChargeCounter::GrantNextUnit(TDateTime now) {
 void TChargeCounter::BookUnit(bool first) {
     if (ruleSet_) {
         // Bundled channels are two lines, each paying the unit.
-        paidUnits_ = (first ? 0 : paidUnits_) + unitStep_;
-        ruleUnitsTotal_ += ruleUnitPrice_ * unitStep_;
+        paidUnits_ = AddUnits(first ? 0 : paidUnits_, unitStep_);
+        ruleUnitsTotal_ = AddMoney(ruleUnitsTotal_, ruleUnitPrice_ * unitStep_);
         return;
     }
     if (ports_.view.Label(TLabel::Tarif) == "P") {
@@ -248,7 +255,7 @@ void TChargeCounter::BookUnit(bool first) {
     } else if (first) {
         paidUnits_ = unitStep_;
     } else {
-        paidUnits_ += unitStep_;
+        paidUnits_ = AddUnits(paidUnits_, unitStep_);
     }
 }
 
@@ -356,7 +363,7 @@ void TChargeCounter::UnitBoundary() {
         GrantNextUnit(missed ? ports_.clock.Now() - FromMilliseconds(late) : ports_.clock.Now());
         if ((zone_ == tzRegion50 || zone_ == tzRegion200) &&
             (missed ? began : elapsedMs_) >= TenMinutesMs)
-            discountUnits_ += unitStep_;
+            discountUnits_ = AddUnits(discountUnits_, unitStep_);
         BookUnit(false);
     }
     view.SetLabel(TLabel::Einheiten, std::to_string(paidUnits_ + cityPlusUnits_));
