@@ -546,7 +546,8 @@ std::string FormatMoney(TMoney amount, int digits) {
     TMoney scale = 1;
     for (int i = 0; i < digits; ++i)
         scale *= 10;
-    std::string text = (negative && rounded != 0 ? "-" : "") + std::to_string(rounded / scale);
+    std::string text = negative && rounded != 0 ? "-" : "";
+    text += std::to_string(rounded / scale);
     if (digits > 0) {
         std::string frac = std::to_string(rounded % scale);
         text += "," + std::string(static_cast<std::size_t>(digits) - frac.size(), '0') + frac;

@@ -66,7 +66,9 @@ QTableWidget* Table(const char* name, QWidget* parent) {
 }
 
 std::string SignedAmount(std::int64_t amount) {
-    return (amount > 0 ? "+" : "") + FormatAmountUnits(amount);
+    std::string text = amount > 0 ? "+" : "";
+    text += FormatAmountUnits(amount);
+    return text;
 }
 
 std::string RowList(const std::vector<int>& rows) {
