@@ -313,6 +313,10 @@ bool TChargeCounter::PollLine() {
     const TPollResult found = ports_.poller.PollConnections(CountState());
     if (found.dialledEntry)
         connectionName_ = *found.dialledEntry;
+    // A dial that failed or was given up: the next manual count is nobody's connection. A
+    // count of this connection still needs the name for its line.
+    if (found.gone && !counting_)
+        connectionName_.clear();
     return found.connected;
 }
 

@@ -231,6 +231,34 @@ TEST_F(SimulatedLineProgram,
     EXPECT_TRUE(rig_.Modals().Unexpected().empty());
 }
 
+// The failed entry's name was taken when its dial was first seen; the manual count after the
+// given-up redial is nobody's connection, in its crash marker as in its line.
+TEST_F(SimulatedLineProgram, AManualCountAfterAGivenUpRedialBearsNoEntrysName) {
+    ASSERT_NO_FATAL_FAILURE(Start("WahlWdh=1\nWahlWdhInt=30\n"));
+    Dial("Besetzt");
+    rig_.Tick(2);
+    rig_.Modals().Expect("FrmRedial", [](QDialog& dialog) {
+        static_cast<TFrmRedial&>(dialog).BtnCancel()->click();
+    });
+    rig_.Tick(); // fails: "&Abbrechen"
+    ASSERT_TRUE(rig_.Modals().AllAnswered());
+    rig_.Tick();
+    ExpectNoConnectionShown();
+
+    rig_.Main().BtnStartStop()->click();
+    rig_.Tick(2);
+    const std::string marker = ReadBytes(rig_.File("kostolux.ERR"));
+    EXPECT_TRUE(std::regex_match(marker, std::regex(R"(10:00:0\d 00:00:0\d C V   1   0,12\r\n)")))
+        << marker;
+    rig_.Main().BtnStartStop()->click();
+    const std::string log = rig_.Log();
+    EXPECT_TRUE(std::regex_match(
+        log, std::regex(std::string(LogHeaderLine) +
+                        R"(Mo\. 15\.11\.1999 10:00:0\d 10:00:0\d 00:00:0\d C V   1   0,12\r\n)")))
+        << log;
+    EXPECT_TRUE(rig_.Modals().Unexpected().empty());
+}
+
 // The name of a manual count is asked while another dialler's connection comes up: the two
 // counts stay two lines, the second begun once the first is complete.
 TEST_F(SimulatedLineProgram, AConnectionThatComesUpWhileTheNameIsAskedIsCountedOnALineOfItsOwn) {
