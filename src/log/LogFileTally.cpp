@@ -104,8 +104,11 @@ void TLogFileTally::CountLine(std::string_view line, TPart& part) {
 
 bool TLogFileTally::ReadCheckBytes(int fd, std::string& head, std::string& end) const {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(consumed_, CheckBytes));
-    return ReadAt(fd, 0, n, head) && ReadAt(fd, consumed_ - n, n, end) && head.size() == n &&
-           end.size() == n;
+    // The byte behind the lines read belongs to the check: it decided where the last of them
+    // ended (a CR alone or a CR LF), and a file cut right behind them makes their last line the
+    // file's last, which is no row when it is short.
+    return ReadAt(fd, 0, n, head) && ReadAt(fd, consumed_ - n, n + 1, end) && head.size() == n &&
+           end.size() >= n;
 }
 
 TLogFileTally::TRead TLogFileTally::Update(const std::filesystem::path& file) {

@@ -41,7 +41,7 @@ private:
     void Reset();
     static void CountLine(std::string_view line, TPart& part);
     // The bytes that tell whether the part already read is still the same: its first and its
-    // last few kilobytes.
+    // last few kilobytes, and the byte behind it.
     bool ReadCheckBytes(int fd, std::string& head, std::string& end) const;
 
     bool known_ = false;

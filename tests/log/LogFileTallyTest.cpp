@@ -99,11 +99,11 @@ TEST_F(LogFileTally, ACutFileIsReadWhole) {
     Append(Line1 + Line2 + Line3);
     ExpectLikeAFullRead(TRead::Whole);
     const std::string all = test::ReadBytes(log_);
-    // The last line is read anew each time anyway: cutting it off loses nothing read.
     ASSERT_EQ(::truncate(log_.c_str(), static_cast<off_t>(all.size() - Line3.size())), 0);
-    ExpectLikeAFullRead(TRead::Appended);
-    ASSERT_EQ(::truncate(log_.c_str(), static_cast<off_t>(all.size() - Line3.size() - 10)), 0);
     ExpectLikeAFullRead(TRead::Whole);
+    // The last line is read anew each time anyway: cutting into it loses nothing read.
+    ASSERT_EQ(::truncate(log_.c_str(), static_cast<off_t>(all.size() - Line3.size() - 10)), 0);
+    ExpectLikeAFullRead(TRead::Appended);
     // Cut to the header and grown again past the old length: the bytes read before are gone.
     ASSERT_EQ(::truncate(log_.c_str(), static_cast<off_t>(std::string_view(LogHeader).size() + 2)),
               0);
@@ -111,6 +111,26 @@ TEST_F(LogFileTally, ACutFileIsReadWhole) {
     ExpectLikeAFullRead(TRead::Whole);
     EXPECT_EQ(tally_.Sum(Spans[3]).entries, 3);
     EXPECT_EQ(tally_.Sum(Spans[1]).entries, 0);
+}
+
+// Cut right behind a short damaged line, which then stands last and is no row; a lone CR that
+// becomes a CR LF when the file is cut there and written on.
+TEST_F(LogFileTally, ACutAtTheEndOfTheLinesReadIsReadWhole) {
+    Append(Line1 + "kurz\r\n" + Line2);
+    ExpectLikeAFullRead(TRead::Whole);
+    const std::size_t behindShort = std::string_view(LogHeader).size() + 2 + Line1.size() + 6;
+    ASSERT_EQ(::truncate(log_.c_str(), static_cast<off_t>(behindShort)), 0);
+    ExpectLikeAFullRead(TRead::Whole);
+    EXPECT_EQ(tally_.UnreadableRows(), 0);
+
+    tally_ = TLogFileTally{};
+    Write(std::string(LogHeader) + "\r\n" + Line1 + "kaputt\r" + Line2);
+    ExpectLikeAFullRead(TRead::Whole);
+    const std::size_t behindCr = std::string_view(LogHeader).size() + 2 + Line1.size() + 7;
+    ASSERT_EQ(::truncate(log_.c_str(), static_cast<off_t>(behindCr)), 0);
+    Append("\n" + Line2);
+    ExpectLikeAFullRead(TRead::Whole);
+    EXPECT_EQ(tally_.UnreadableRows(), 1);
 }
 
 TEST_F(LogFileTally, ARotatedFileIsReadWhole) {
