@@ -31,12 +31,8 @@ const char* const RuleSetUsageText =
 
 namespace {
 
+// Also a rule-set file that is missing or broken: the calculator ends every failure alike.
 struct TBadInput final {
-    std::string message;
-};
-
-// A file that is no rule set is not a fault of the command line.
-struct TBadRuleSet final {
     std::string message;
 };
 
@@ -122,7 +118,7 @@ std::int64_t ReadDuration(const std::string& s) {
 std::shared_ptr<const TRuleSet> Load(const std::string& path) {
     TRuleSetFile file = LoadRuleSetFile(path);
     if (!file.ruleSet)
-        throw TBadRuleSet{file.error};
+        throw TBadInput{file.error};
     return std::make_shared<const TRuleSet>(std::move(*file.ruleSet));
 }
 
@@ -199,8 +195,8 @@ std::optional<int> RunOnText(const std::vector<std::string>& args, std::ostream&
         const TCostResult result = SimulateCount(request);
         // The counter stops its sum there; what lies beyond is not shown as if it were exact.
         if (result.ruleSetAmount >= MaxAmount)
-            throw TBadRuleSet{"Der Betrag erreicht " + FormatRuleSetMoney(*set, MaxAmount) +
-                              ", die höchste darstellbare Summe."};
+            throw TBadInput{"Der Betrag erreicht " + FormatRuleSetMoney(*set, MaxAmount) +
+                            ", die höchste darstellbare Summe."};
         out << result.entryLine << '\n'
             << "Summe: " << FormatRuleSetMoney(*set, result.ruleSetAmount) << " (genau "
             << FormatRuleSetMoneyExact(*set, result.ruleSetAmount) << ")\n";
@@ -208,9 +204,6 @@ std::optional<int> RunOnText(const std::vector<std::string>& args, std::ostream&
     } catch (const TBadInput& bad) {
         err << "kostolux-rechner: " << TerminalText(bad.message) << '\n';
         return CalculatorUsageError;
-    } catch (const TBadRuleSet& bad) {
-        err << "kostolux-rechner: " << TerminalText(bad.message) << '\n';
-        return 1;
     }
 }
 

@@ -96,16 +96,25 @@ TEST_F(RuleSetCommands, FaultsAreToldInGerman) {
     };
     const TCase cases[] = {
         {{"regelsatz", broken},
-         1,
+         2,
          "kostolux-rechner: Regelsatz \"" + broken +
              "\", Zeile 3: Unbekannter Tag \"mondai\" (erlaubt: monday bis sunday, MM/TT, "
              "easter, easter+N, easter-N)\n"},
         {{"regelsatz", file + ".fehlt"},
-         1,
+         2,
          "kostolux-rechner: Regelsatz \"" + file + ".fehlt\": Die Datei gibt es nicht.\n"},
         {{"regelsatz", folder.Path().string()},
-         1,
+         2,
          "kostolux-rechner: Regelsatz \"" + folder.Path().string() + "\": Das ist keine Datei.\n"},
+        // The commands that price by a rule set end alike when the file is broken or missing.
+        {{"tarif", "--regelsatz", broken, "21.12.2026", "10:00"},
+         2,
+         "kostolux-rechner: Regelsatz \"" + broken +
+             "\", Zeile 3: Unbekannter Tag \"mondai\" (erlaubt: monday bis sunday, MM/TT, "
+             "easter, easter+N, easter-N)\n"},
+        {{"kosten", "--regelsatz", file + ".fehlt", "21.12.2026", "10:00", "00:01:00"},
+         2,
+         "kostolux-rechner: Regelsatz \"" + file + ".fehlt\": Die Datei gibt es nicht.\n"},
         {{"regelsatz"}, 2, "kostolux-rechner: Aufruf: kostolux-rechner regelsatz DATEI\n"},
         {{"tarif", "--regelsatz", file, "21.12.2026"},
          2,
@@ -119,7 +128,7 @@ TEST_F(RuleSetCommands, FaultsAreToldInGerman) {
          "kostolux-rechner: Ungültige Dauer \"1:00\". Erwartet: hh:mm:ss, z. B. 00:04:30\n"},
         // A sum the counter had to stop at its bound is no answer.
         {{"kosten", "--regelsatz", dear, "21.12.2026", "10:00", "00:20:00"},
-         1,
+         2,
          "kostolux-rechner: Der Betrag erreicht 1000000000000,00 DM, die höchste darstellbare "
          "Summe.\n"},
         {{"tarif", "--regelsatz", file, "21.12.2026", "10:00", "--isdn"},
