@@ -20,7 +20,8 @@ protected:
         for (int i = 0; i < 3000; ++i) {
             char date[16];
             std::snprintf(date, sizeof date, "%02d.%02d.1999", 1 + i % 28, 1 + i / 28 % 12);
-            body += LineText(EntryAt(date, "08:00:00", "05:00:00", 200, "24,00", i % 5 ? 'C' : 'S'));
+            body +=
+                LineText(EntryAt(date, "08:00:00", "05:00:00", 200, "24,00", i % 5 ? 'C' : 'S'));
         }
         doc_.emplace(test::LoadBody(temp_, body));
         records_ = ReadLogRecords(*doc_, AllEntries(*doc_));
