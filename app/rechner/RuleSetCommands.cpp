@@ -2,11 +2,13 @@
 #include "RuleSetCommands.h"
 
 #include "Calculator.h"
+#include "TerminalText.h"
 #include "core/RuleSet.h"
 #include "log/CountSimulation.h"
 
 #include <algorithm>
 #include <ostream>
+#include <sstream>
 
 namespace kostolux {
 
@@ -153,8 +155,11 @@ bool HasOption(const std::vector<std::string>& args, const char* option) {
 
 } // namespace
 
-std::optional<int> RunRuleSetCommand(const std::vector<std::string>& args, std::ostream& out,
-                                     std::ostream& err) {
+namespace {
+
+// Names, currency symbols and rule texts come from the file.
+std::optional<int> RunOnText(const std::vector<std::string>& args, std::ostream& out,
+                             std::ostream& err) {
     if (args.empty())
         return std::nullopt;
     const std::string& command = args[0];
@@ -197,9 +202,19 @@ std::optional<int> RunRuleSetCommand(const std::vector<std::string>& args, std::
             << FormatRuleSetMoneyExact(*set, result.ruleSetAmount) << ")\n";
         return 0;
     } catch (const TBadInput& bad) {
-        err << "kostolux-rechner: " << bad.message << '\n';
+        err << "kostolux-rechner: " << TerminalText(bad.message) << '\n';
         return CalculatorUsageError;
     }
+}
+
+} // namespace
+
+std::optional<int> RunRuleSetCommand(const std::vector<std::string>& args, std::ostream& out,
+                                     std::ostream& err) {
+    std::ostringstream text;
+    const std::optional<int> status = RunOnText(args, text, err);
+    out << TerminalText(text.str());
+    return status;
 }
 
 } // namespace kostolux
