@@ -68,7 +68,7 @@ void TUnitEndHangUp::Cancel() {
 
 void TUnitEndHangUp::HangUpNow() {
     Cancel();
-    dialer_.HangUp();
+    dialer_.HangUpAndWatch();
 }
 
 } // namespace kostolux

@@ -94,14 +94,15 @@ TEST(CostLimitGuard, LimitReachedByTheRunningCountDropsTheLineAtTheEndOfTheUnit)
          {{2, "Das Kostenlimit für den Tag ist zu 80 % erreicht:\r0,24 von 0,30 DM."},
           {3, "Das Kostenlimit für den Tag ist erreicht:\r0,36 von 0,30 DM.\r"
               "Die Verbindung wird zum Ende der Einheit beendet."}}},
-        // without "Einheit ausnutzen" at once, at the tick that booked the unit
+        // without "Einheit ausnutzen" at once, at the tick that booked the unit: the box is
+        // read after the hang-up
         {"0,24",
          false,
          90000,
          91000,
          "C V   2   0,24",
          {{2, "Das Kostenlimit für den Tag ist erreicht:\r0,24 von 0,24 DM.\r"
-              "Die Verbindung wird beendet."}}},
+              "Die Verbindung wurde beendet."}}},
     };
     for (const TCase& c : cases) {
         TGuardRig g;

@@ -474,9 +474,9 @@ public:
         look_(false);
         line_->Dial(entry, user, password);
     }
-    void HangUp(TConnectionHandle handle) override {
+    THangUpResult HangUp(TConnectionHandle handle) override {
         look_(false);
-        line_->HangUp(handle);
+        return line_->HangUp(handle);
     }
     bool ServiceRunning() override {
         look_(false);
