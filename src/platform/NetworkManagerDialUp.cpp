@@ -427,9 +427,8 @@ public:
                                      return;
                                  // Still up: in sight again, so that it is tried once more.
                                  refused->hidden = false;
-                                 refused->hangUpRefusal = reply.error().message().isEmpty()
-                                                              ? reply.error().name()
-                                                              : reply.error().message();
+                                 // Its name: NetworkManager's texts are English.
+                                 refused->hangUpRefusal = reply.error().name();
                              });
         }
         // Out of sight at once; forgotten once NetworkManager has dropped it too.
