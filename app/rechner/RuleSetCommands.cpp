@@ -192,6 +192,10 @@ std::optional<int> RunRuleSetCommand(const std::vector<std::string>& args, std::
         request.name = read.name;
         request.ruleSet = set;
         const TCostResult result = SimulateCount(request);
+        // The counter stops its sum there; what lies beyond is not shown as if it were exact.
+        if (result.ruleSetAmount >= MaxAmount)
+            throw TBadRuleSet{"Der Betrag erreicht " + FormatRuleSetMoney(*set, MaxAmount) +
+                              ", die höchste darstellbare Summe."};
         out << result.entryLine << '\n'
             << "Summe: " << FormatRuleSetMoney(*set, result.ruleSetAmount) << " (genau "
             << FormatRuleSetMoneyExact(*set, result.ruleSetAmount) << ")\n";

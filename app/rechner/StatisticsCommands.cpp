@@ -234,7 +234,9 @@ const char* const VergleichForm =
     "[--cityplus-einheiten N] [--isdn] [--buendelung] [--abrechnungstag N]";
 
 std::string SignedAmount(std::int64_t amount) {
-    return (amount > 0 ? "+" : "") + FormatAmountUnits(amount);
+    std::string text = amount > 0 ? "+" : "";
+    text += FormatAmountUnits(amount);
+    return text;
 }
 
 int RunVergleich(const std::vector<std::string>& args, std::ostream& out) {

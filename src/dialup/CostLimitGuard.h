@@ -37,7 +37,6 @@ struct TCostLimitMessages final {
 
 struct TCostLimitGuardPorts final {
     const TChargeCounter& counter;
-    const IDisplayView& view; // the amount as the log line will read it
     const IClock& clock;
     ISound& sound;
     IMessages& messages;

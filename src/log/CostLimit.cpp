@@ -106,10 +106,11 @@ std::string FormatLimitAmount(std::int64_t amount) {
     const bool negative = amount < 0;
     const std::int64_t magnitude = negative ? -amount : amount;
     const std::int64_t pfennig = (magnitude + AmountUnitsPerDm / 200) / (AmountUnitsPerDm / 100);
-    std::string cents = std::to_string(pfennig % 100);
-    if (cents.size() < 2)
-        cents.insert(0, "0");
-    return (negative && pfennig != 0 ? "-" : "") + std::to_string(pfennig / 100) + "," + cents;
+    std::string text = negative && pfennig != 0 ? "-" : "";
+    text += std::to_string(pfennig / 100);
+    text += pfennig % 100 < 10 ? ",0" : ",";
+    text += std::to_string(pfennig % 100);
+    return text;
 }
 
 std::optional<std::int64_t> ParseLimitAmount(std::string_view text) {

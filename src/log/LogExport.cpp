@@ -131,8 +131,10 @@ std::string ExportStatisticsCsv(const TStatistics& stats, std::string_view group
 }
 
 std::string WriteExportFile(const fs::path& target, std::string_view bytes) {
-    std::string pattern =
-        (FolderOf(target) / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".XXXXXX";
+    std::string pattern = (FolderOf(target) / name).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         return ExportWriteError;

@@ -135,9 +135,11 @@ std::string DescribeRow(const TLogRecord& record) {
     std::string text;
     if (record.date) {
         text += FormatFieldDate(*record.date);
-        if (record.loginSeconds)
-            text += " " + FormatTimeOfDaySeconds(*record.loginSeconds);
-        text += " ";
+        if (record.loginSeconds) {
+            text += ' ';
+            text += FormatTimeOfDaySeconds(*record.loginSeconds);
+        }
+        text += ' ';
     }
     text += "(Zeile " + std::to_string(record.row + 1) + ")";
     return text;

@@ -477,6 +477,26 @@ TEST_F(SimulatedLineProgram, AnEntrysRuleSetPricesItsCountLiveAndInTheLog) {
     EXPECT_EQ(rig_.Label("LblBetrag"), "0,12");
 }
 
+// The program held up for six seconds (stopped, a busy system) while the line dropped: the
+// units due meanwhile are in its log line, as `kostolux-rechner kosten` gives them for its
+// duration (11 units for 00:00:10).
+TEST_F(SimulatedLineProgram, UnitsDueWhileTheProgramWasHeldUpAreLogged) {
+    fs::create_directories(rig_.File("Regelsätze"));
+    WriteBytes(rig_.File("Regelsätze") / "sekunde.rst", "name=Sekunde\ndefault=(0.01,1)\n");
+    ASSERT_NO_FATAL_FAILURE(Start("WarnZeit=0\n", "Regelsatz=sekunde.rst\n"));
+    Dial("Demo");
+    rig_.Tick(2);
+    ASSERT_TRUE(rig_.Program().Counter().Counting());
+    rig_.Tick(4);
+    EXPECT_EQ(rig_.Label("LblEinheiten"), "4");
+    rig_.Clock().AdvanceMs(6000);
+    WriteConnections("");
+    rig_.Tick();
+    EXPECT_FALSE(rig_.Program().Counter().Counting());
+    EXPECT_EQ(rig_.Log(), std::string(LogHeaderLine) +
+                              "Mo. 15.11.1999 10:00:01 10:00:11 00:00:10 R G  11   0,11 Demo\r\n");
+}
+
 // The zone menu offers the rule sets of the folder, looked for again each time it opens; the
 // choice prices counts that go by the menu and is kept in the INI file at once.
 TEST_F(SimulatedLineProgram, TheZoneMenuOffersTheRuleSetsOfTheFolder) {

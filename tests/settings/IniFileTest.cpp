@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kostolux {
 namespace {
@@ -494,6 +497,69 @@ TEST_F(IniFileTest, ReplacementKeepsPermissionBits) {
     ::chmod(file_.c_str(), 0604);
     ASSERT_TRUE(ini.EraseSection("S"));
     EXPECT_EQ(PermissionBits(file_), 0604u);
+}
+
+struct TOwner final {
+    uid_t uid;
+    gid_t gid;
+};
+
+TOwner OwnerOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return {info.st_uid, info.st_gid};
+}
+
+// Writes one value as another user, in a child process; whether the write succeeded.
+bool WriteAs(const TOwner& writer, const fs::path& file) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(writer.gid, writer.gid, writer.gid) != 0 ||
+            ::setresuid(writer.uid, writer.uid, writer.uid) != 0)
+            ::_exit(2);
+        TIniFile ini(file);
+        ::_exit(ini.WriteString("S", "K", "2") ? 0 : 1);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 2) << "could not become " << writer.uid << ":" << writer.gid;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(IniFileTest, ReplacementKeepsTheOwnerOrIsNotMade) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give files to other users";
+    const TOwner user{12345, 12345};
+    const TOwner other{23456, 23456};
+    const TOwner root{0, 0};
+    struct TCase final {
+        const char* what;
+        TOwner file;
+        TOwner writer;
+        bool written;
+        TOwner after;
+    };
+    const TCase cases[] = {
+        {"root writes a user's file", user, root, true, user},
+        {"root keeps a group the user is not in", {12345, 34567}, root, true, {12345, 34567}},
+        {"another user's file stays theirs", other, user, false, other},
+        {"a user's own file with a foreign group", {12345, 34567}, user, true, user},
+    };
+    // Anyone may put the temporary file beside the target.
+    fs::permissions(folder_, fs::perms::all);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put(file_, "[S]\nK=1\n");
+        ASSERT_EQ(::chown(file_.c_str(), c.file.uid, c.file.gid), 0);
+        ASSERT_EQ(::chmod(file_.c_str(), 0666), 0);
+        EXPECT_EQ(WriteAs(c.writer, file_), c.written);
+        EXPECT_EQ(Slurp(file_), c.written ? "[S]\nK=2\n" : "[S]\nK=1\n");
+        EXPECT_EQ(OwnerOf(file_).uid, c.after.uid);
+        EXPECT_EQ(OwnerOf(file_).gid, c.after.gid);
+        EXPECT_EQ(PermissionBits(file_), 0666u);
+        EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"KOSTOLUX.INI"});
+    }
 }
 
 TEST_F(IniFileTest, SymlinkStaysAndItsTargetIsWritten) {

@@ -66,7 +66,9 @@ QTableWidget* Table(const char* name, QWidget* parent) {
 }
 
 std::string SignedAmount(std::int64_t amount) {
-    return (amount > 0 ? "+" : "") + FormatAmountUnits(amount);
+    std::string text = amount > 0 ? "+" : "";
+    text += FormatAmountUnits(amount);
+    return text;
 }
 
 std::string RowList(const std::vector<int>& rows) {
@@ -161,6 +163,8 @@ TFrmStatistik::TFrmStatistik(TStatisticsSetup setup, QWidget* parent)
         cbxGruppierung_->addItem(QString::fromUtf8(item));
     cbxMonat_ = new QComboBox(this);
     cbxMonat_->setObjectName("CbxMonat");
+    // Its months change with the entries chosen, after the window is shown.
+    cbxMonat_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* choices = new QHBoxLayout;
     const auto label = [this](const char* text, QWidget* buddy) {
         auto* l = new QLabel(QString::fromUtf8(text), this);

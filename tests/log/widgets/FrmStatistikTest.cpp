@@ -5,6 +5,7 @@
 
 #include "StatisticsFixture.h"
 #include "ViewerRig.h"
+#include "WholeTexts.h"
 #include "settings/IniFile.h"
 
 #include <QCheckBox>
@@ -160,6 +161,39 @@ TEST_F(FrmStatistikTest, DaysOfTheChosenMonthConnectionsAndZonesByKeyboard) {
         EXPECT_EQ(Text(grid, 1, 0), "S Servicenummern");
         EXPECT_EQ(Text(grid, 1, 4), "4,80");
     });
+}
+
+// At the window's first size, each choice box shows its longest item whole, also when the
+// months change after the window is shown: "September 1999" with its year.
+TEST_F(FrmStatistikTest, ChoiceBoxesShowTheirWholeItems) {
+    UseLog(FixtureLog());
+    TLogViewerSetup setup = ViewerSetup();
+    bool shown = false;
+    setup.showStatistics = [&](QDialog& dialog) -> int {
+        shown = true;
+        auto& window = dynamic_cast<TFrmStatistik&>(dialog);
+        window.show();
+        Choose(window.CbxGruppierung(), 1);
+        EXPECT_EQ(window.CbxMonat()->count(), 1); // only May is marked
+        Choose(window.CbxUmfang(), 1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.size(), QSize(TFrmStatistik::InitialWidth, TFrmStatistik::InitialHeight));
+        for (const QComboBox* box :
+             {window.CbxUmfang(), window.CbxGruppierung(), window.CbxMonat()}) {
+            EXPECT_GT(box->count(), 1) << box->objectName().toStdString();
+            for (int i = 0; i < box->count(); ++i)
+                EXPECT_LE(box->fontMetrics().horizontalAdvance(box->itemText(i)),
+                          test::ComboRoom(*box))
+                    << test::Described(*box) << " \"" << box->itemText(i).toStdString() << "\"";
+        }
+        return 0;
+    };
+    TFrmLog viewer(setup);
+    ASSERT_TRUE(viewer.FormShow());
+    viewer.show();
+    viewer.MarkRows(TRowBlock{6, 6});
+    QTest::mouseClick(viewer.BtnStatistik(), Qt::LeftButton);
+    EXPECT_TRUE(shown);
 }
 
 // Today is 17.11.1999 and the billing day the 15th.
