@@ -129,8 +129,9 @@ TEST(CostLimitGuard, JudgesTheExactAmountNotTheRoundedDisplay) {
     g.Run();
     const std::vector<std::pair<int, std::string>> shown{
         {4, "Das Kostenlimit für den Tag ist zu 80 % erreicht:\r1,60 von 2,00 DM."},
+        // Two-second units are within the lead: hung up at once, and said so.
         {5, "Das Kostenlimit für den Tag ist erreicht:\r2,00 von 2,00 DM.\r"
-            "Die Verbindung wird zum Ende der Einheit beendet."}};
+            "Die Verbindung wurde beendet."}};
     EXPECT_EQ(g.shown, shown);
     const std::string line = g.LogLine();
     ASSERT_GE(line.size(), 16u) << line;
