@@ -47,8 +47,36 @@ std::optional<TRunningCount> TCostLimitGuard::Running() const {
     return TRunningCount{DecodeDate(c.StartTime()), c.PaidUnits() + c.CityPlusUnits(), amount};
 }
 
+std::string UnreadableLimitText(const TCostLimitOptions& options) {
+    std::string keys;
+    for (std::size_t i = 0; i < options.periods.size(); ++i) {
+        const TPeriodLimitOptions& p = options.periods[i];
+        if (!p.on)
+            continue;
+        const std::string prefix = CostLimitKeyPrefixes[i];
+        if (!p.dm.empty() && !ParseLimitAmount(p.dm))
+            keys += (keys.empty() ? "" : ", ") + prefix + "DM=" + p.dm;
+        if (!p.units.empty() && !ParseLimitUnits(p.units))
+            keys += (keys.empty() ? "" : ", ") + prefix + "Einheiten=" + p.units;
+    }
+    if (keys.empty())
+        return {};
+    return "Das Kostenlimit in der Inidatei ist unlesbar (" + keys +
+           ").\rDiese Grenze gilt nicht, bis sie in den Optionen unter \"Kostenlimit\" "
+           "berichtigt ist.";
+}
+
 std::vector<std::string> TCostLimitGuard::Tick() {
-    std::vector<std::string> messages;
+    TCostLimitMessages told = TickMessages();
+    std::vector<std::string> messages = std::move(told.failures);
+    for (std::string& level : told.levels)
+        messages.push_back(std::move(level));
+    return messages;
+}
+
+TCostLimitMessages TCostLimitGuard::TickMessages() {
+    TCostLimitMessages told;
+    std::vector<std::string>& messages = told.levels;
     const bool counting = ports_.counter.Counting();
     // The logs are read when a count begins and after it has ended (its line is in the log
     // then); in between each tick only adds the running count.
@@ -56,13 +84,14 @@ std::vector<std::string> TCostLimitGuard::Tick() {
         limit_.Refresh();
     wasCounting_ = counting;
     if (!limit_.Settings().AnyActive())
-        return messages;
+        return told;
     const std::vector<TLimitEvent> events =
         limit_.Update(DecodeDate(ports_.clock.Now()), Running());
     for (std::string& failure : limit_.TakeNewFailures())
-        messages.push_back(std::move(failure));
+        told.failures.push_back(std::move(failure));
     bool signal = false;
     bool hangUp = false;
+    std::optional<std::size_t> hangUpMessage;
     for (const TLimitEvent& e : events) {
         signal = true;
         std::string text = e.message;
@@ -70,9 +99,7 @@ std::vector<std::string> TCostLimitGuard::Tick() {
             // A count the program does not control (started by hand) only gets the message.
             if (!ports_.counter.ManualCount()) {
                 hangUp = true;
-                text += ports_.unitEnd.Enabled() && ports_.counter.MsToNextBooking()
-                            ? "\rDie Verbindung wird zum Ende der Einheit beendet."
-                            : "\rDie Verbindung wird beendet.";
+                hangUpMessage = messages.size();
             }
         }
         messages.push_back(std::move(text));
@@ -85,7 +112,14 @@ std::vector<std::string> TCostLimitGuard::Tick() {
     }
     if (hangUp && !ports_.unitEnd.Waiting())
         ports_.unitEnd.Request();
-    return messages;
+    // Said as it stands once the hang-up has been asked for: the box is read after the tick.
+    if (hangUpMessage) {
+        messages[*hangUpMessage] +=
+            ports_.unitEnd.Waiting()      ? "\rDie Verbindung wird zum Ende der Einheit beendet."
+            : ports_.unitEnd.LineHungUp() ? "\rDie Verbindung wurde beendet."
+                                          : "\rDie Verbindung wird beendet.";
+    }
+    return told;
 }
 
 bool TCostLimitGuard::ConfirmDial() {

@@ -78,7 +78,7 @@ void TUnitEndHangUp::Cancel() {
 
 void TUnitEndHangUp::HangUpNow() {
     Cancel();
-    dialer_.HangUp();
+    dialer_.HangUpAndWatch();
 }
 
 } // namespace kostolux

@@ -50,6 +50,8 @@ public:
     // The connection has ended or the user chose otherwise.
     void Cancel();
     bool Waiting() const { return waiting_; }
+    // The last hang-up was taken by the service (also when nothing was left to hang up).
+    bool LineHungUp() const { return dialer_.LastHangUpTaken(); }
 
 private:
     void HangUpNow();

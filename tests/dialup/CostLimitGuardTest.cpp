@@ -94,14 +94,15 @@ TEST(CostLimitGuard, LimitReachedByTheRunningCountDropsTheLineAtTheEndOfTheUnit)
          {{2, "Das Kostenlimit für den Tag ist zu 80 % erreicht:\r0,24 von 0,30 DM."},
           {3, "Das Kostenlimit für den Tag ist erreicht:\r0,36 von 0,30 DM.\r"
               "Die Verbindung wird zum Ende der Einheit beendet."}}},
-        // without "Einheit ausnutzen" at once, at the tick that booked the unit
+        // without "Einheit ausnutzen" at once, at the tick that booked the unit: the box is
+        // read after the hang-up
         {"0,24",
          false,
          90000,
          91000,
          "C V   2   0,24",
          {{2, "Das Kostenlimit für den Tag ist erreicht:\r0,24 von 0,24 DM.\r"
-              "Die Verbindung wird beendet."}}},
+              "Die Verbindung wurde beendet."}}},
     };
     for (const TCase& c : cases) {
         TGuardRig g;
@@ -128,8 +129,9 @@ TEST(CostLimitGuard, JudgesTheExactAmountNotTheRoundedDisplay) {
     g.Run();
     const std::vector<std::pair<int, std::string>> shown{
         {4, "Das Kostenlimit für den Tag ist zu 80 % erreicht:\r1,60 von 2,00 DM."},
+        // Two-second units are within the lead: hung up at once, and said so.
         {5, "Das Kostenlimit für den Tag ist erreicht:\r2,00 von 2,00 DM.\r"
-            "Die Verbindung wird zum Ende der Einheit beendet."}};
+            "Die Verbindung wurde beendet."}};
     EXPECT_EQ(g.shown, shown);
     const std::string line = g.LogLine();
     ASSERT_GE(line.size(), 16u) << line;

@@ -574,6 +574,9 @@ TEST_F(SimulatedLineProgram, TheZoneMenuOffersTheRuleSetsOfTheFolder) {
     EXPECT_TRUE(sets->actions()[3]->isChecked());
     rig_.Menu().MnuManuellStarten()->trigger();
     EXPECT_EQ(rig_.Label("LblZone"), "C");
+    // Told once the start is through, not from inside it.
+    EXPECT_TRUE(rig_.Messages().shown.empty());
+    ASSERT_TRUE(WaitFor([this] { return !rig_.Messages().shown.empty(); }));
     ASSERT_EQ(rig_.Messages().shown.size(), 1u);
     EXPECT_NE(rig_.Messages().shown[0].text.find("Die Datei gibt es nicht."), std::string::npos);
     rig_.Menu().MnuManuellStarten()->trigger();

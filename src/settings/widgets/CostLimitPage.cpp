@@ -108,6 +108,8 @@ TCostLimitPage::TCostLimitPage(TFrmOptions& options) : QObject(&options) {
         grid->addWidget(r.units, 2 * i + 1, 2);
         grid->addLayout(usedLine, 2 * i + 2, 0, 1, 4);
         connect(r.on, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
+        for (QLineEdit* field : {r.dm, r.units})
+            connect(field, &QLineEdit::textChanged, this, [field] { MarkUnreadable(*field); });
     }
     grid->setColumnStretch(3, 1);
     auto* warnRow = new QHBoxLayout;
@@ -175,12 +177,26 @@ void TCostLimitPage::SetOptions(const TCostLimitOptions& o) {
         rows_[i].on->setChecked(o.periods[i].on);
         rows_[i].dm->setText(QString::fromStdString(o.periods[i].dm));
         rows_[i].units->setText(QString::fromStdString(o.periods[i].units));
+        MarkUnreadable(*rows_[i].dm);
+        MarkUnreadable(*rows_[i].units);
     }
     warnPercent_->setValue(o.warnPercent);
     hangUp_->setChecked(o.hangUp);
     unitToEnd_->setChecked(o.useUnitToEnd);
     lead_->setValue(o.leadSeconds);
     UpdateEnabled();
+}
+
+// A value from the file that no typing could give (letters, a sign, "DM"): the limit does
+// not hold until it is put right.
+void TCostLimitPage::MarkUnreadable(QLineEdit& field) {
+    const bool unreadable = !field.text().isEmpty() && !field.hasAcceptableInput();
+    if (field.property(UnreadableProperty).toBool() == unreadable)
+        return;
+    field.setProperty(UnreadableProperty, unreadable);
+    field.setToolTip(unreadable ? QStringLiteral("Unlesbarer Wert: diese Grenze gilt nicht.")
+                                : QString());
+    field.setStyleSheet(unreadable ? QStringLiteral("QLineEdit { color: red; }") : QString());
 }
 
 TCostLimitOptions TCostLimitPage::AsShown(TCostLimitOptions options) {
