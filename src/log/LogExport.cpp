@@ -98,7 +98,11 @@ std::string CsvTextField(std::string_view utf8, const TCsvOptions& options) {
         !utf8.empty() &&
         std::string_view("=+-@\t\r").find(utf8.front()) != std::string_view::npos &&
         !IsPlainNumber(utf8);
-    return formula ? CsvField("'" + std::string(utf8), options) : CsvField(utf8, options);
+    if (!formula)
+        return CsvField(utf8, options);
+    std::string shown = "'";
+    shown += utf8;
+    return CsvField(shown, options);
 }
 
 std::string FormatCsvAmount(std::int64_t amount, const TCsvOptions& options) {

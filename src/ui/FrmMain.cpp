@@ -323,6 +323,10 @@ void TFrmMain::SetStayOnTop(bool onTop) {
     // framing window manager may still be 0, 0; the window that exists changes its state.
     if (QWindow* window = windowHandle()) {
         window->setFlag(Qt::WindowStaysOnTopHint, onTop);
+        // The widget's own record follows without a new window.
+        Qt::WindowFlags flags = windowFlags();
+        flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+        overrideWindowFlags(flags);
         return;
     }
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
