@@ -173,11 +173,13 @@ void TKostolux::CreateDisplay() {
     frmMain_ = std::make_unique<TFrmMain>();
     TQtMessages* screenBoxes = nullptr;
     if (!messages_) {
+        messages_ = std::make_unique<TQtMessages>(frmMain_.get());
         auto boxes = std::make_unique<TQtMessages>(frmMain_.get());
         screenBoxes = boxes.get();
-        messages_ = std::move(boxes);
+        programBoxes_ = std::move(boxes);
     }
-    boxes_ = std::make_unique<TProgramMessages>(*messages_, [this] { return tickDepth_ > 0; });
+    boxes_ = std::make_unique<TProgramMessages>(programBoxes_ ? *programBoxes_ : *messages_,
+                                                [this] { return tickDepth_ > 0; });
     if (screenBoxes)
         boxes_->closeShown = [screenBoxes] { screenBoxes->CloseNewest(); };
 

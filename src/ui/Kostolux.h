@@ -171,6 +171,9 @@ private:
     std::unique_ptr<IShell> shell_;
     std::unique_ptr<IWindowTitles> windowTitles_;
     std::unique_ptr<IMessages> messages_;
+    // The boxes of boxes_ on their own: a message replaced by a later one closes its box,
+    // never a box the user opened meanwhile (the close question, an error of the menu).
+    std::unique_ptr<IMessages> programBoxes_;
     std::unique_ptr<TProgramMessages> boxes_; // what the counter, log and dial-up report
     std::function<bool()> trayAvailable_;
     std::unique_ptr<TFrmMain> frmMain_;

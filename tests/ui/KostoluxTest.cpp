@@ -18,6 +18,7 @@
 #include "ui/TariffChart.h"
 #include "ui/TrayIcon.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -967,6 +968,39 @@ TEST_F(Program, TheReachedLimitReplacesTheUnansweredWarningAndSaysTheLineWasEnde
     EXPECT_EQ(lineAtSecond, "");
     QCoreApplication::processEvents();
     EXPECT_EQ(boxes.Seen().size(), 2u) << "the warning came back";
+}
+
+// The user's own question, opened over the unanswered warning, is the user's: the limit's
+// next message closes the warning it replaces, not the question on top of it.
+TEST_F(Program, TheLimitsNextMessageLeavesTheUsersQuestionOpen) {
+    WriteFile("kostolux.INI",
+              "[Kostenlimit]\r\nTag=1\r\nTagDM=0,24\r\nWarnstufe=50\r\nAuflegen=1\r\n");
+    std::optional<bool> quit;
+    TBoxLog boxes([](std::size_t index) { return index == 0   ? 10000
+                                                 : index == 1 ? 3000
+                                                              : 300; },
+                  [this] { return program_ && program_->Counter().Counting(); },
+                  [&](std::size_t index) {
+                      if (index != 0)
+                          return;
+                      QTimer::singleShot(100, [&] { quit = program_->FormCloseQuery(); });
+                      QTimer::singleShot(1000, [this] { clock_->AdvanceMs(90000); });
+                  },
+                  [](std::size_t index) {
+                      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                      if (index == 1 && box && box->button(QMessageBox::No))
+                          box->button(QMessageBox::No)->click();
+                  });
+    Start({}, true, LineWith("Demo\tconnected\t0\n"), true);
+    ASSERT_TRUE(WaitFor([&] { return boxes.Seen().size() >= 3; }, 30000))
+        << ::testing::PrintToString(boxes.Texts());
+    EXPECT_TRUE(Contains(boxes.Seen()[0].text, "zu 50 % erreicht")) << boxes.Seen()[0].text;
+    EXPECT_FALSE(boxes.Seen()[0].answered) << "the warning was not replaced";
+    EXPECT_TRUE(Contains(boxes.Seen()[1].text, "wirklich beenden")) << boxes.Seen()[1].text;
+    EXPECT_TRUE(boxes.Seen()[1].answered) << "the user's question was closed by the program";
+    ASSERT_TRUE(quit.has_value());
+    EXPECT_FALSE(*quit);
+    EXPECT_TRUE(Contains(boxes.Seen()[2].text, "ist erreicht")) << boxes.Seen()[2].text;
 }
 
 struct TUnreadableLimitCase {
