@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/QtMessages.h"
 
+#include "settings/widgets/BoxPlacement.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -18,11 +20,30 @@ QString BoxText(const std::string& text) {
     return t;
 }
 
+// Its own place is centred on the dialog it belongs to, which is the display itself when no
+// other dialog is open; there the box would hide the running figures.
+class TPlacedBox final : public QMessageBox {
+public:
+    TPlacedBox(Icon icon, const QString& text, StandardButtons buttons, QWidget* parent,
+               const QWidget* display)
+        : QMessageBox(icon, QStringLiteral("Kostolux Pro"), text, buttons, parent),
+          display_(display) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event); // gives the box its final size
+        KeepClearOfDisplay(*this, display_);
+    }
+
+private:
+    const QWidget* display_;
+};
+
 // The buttons carry German texts of their own, so that they are German also where Qt's
 // translations are not installed.
-QMessageBox::StandardButton RunBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                                   QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, QStringLiteral("Kostolux Pro"), text, buttons, parent);
+QMessageBox::StandardButton RunBox(QWidget* parent, const QWidget* display, QMessageBox::Icon icon,
+                                   const QString& text, QMessageBox::StandardButtons buttons) {
+    TPlacedBox box(icon, text, buttons, parent, display);
     const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
         {QMessageBox::Yes, "&Ja"},
         {QMessageBox::No, "&Nein"},
@@ -43,15 +64,15 @@ QWidget* TQtMessages::BoxParent() const {
 }
 
 void TQtMessages::Error(const std::string& text) {
-    RunBox(BoxParent(), QMessageBox::Critical, BoxText(text), QMessageBox::Ok);
+    RunBox(BoxParent(), display_, QMessageBox::Critical, BoxText(text), QMessageBox::Ok);
 }
 
 void TQtMessages::Information(const std::string& text) {
-    RunBox(BoxParent(), QMessageBox::Information, BoxText(text), QMessageBox::Ok);
+    RunBox(BoxParent(), display_, QMessageBox::Information, BoxText(text), QMessageBox::Ok);
 }
 
 bool TQtMessages::Confirm(const std::string& text) {
-    return RunBox(BoxParent(), QMessageBox::Question, BoxText(text),
+    return RunBox(BoxParent(), display_, QMessageBox::Question, BoxText(text),
                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
