@@ -17,7 +17,6 @@ namespace {
 constexpr int MaxUnitSeconds = 86400;
 constexpr std::int64_t MaxAfterSeconds = 100'000'000;
 constexpr int MaxEasterOffset = 366;
-constexpr TMoney MaxPrice = 1'000'000'000LL * MoneyOne;
 
 constexpr std::array<std::string_view, 7> WeekdayWords = {
     "monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"};
@@ -668,7 +667,7 @@ TRuleUnit FirstRuleUnit(const TRuleSet& set, TDateTime now) {
 }
 
 TMoney ConnectionAmount(const TRuleSet& set, TMoney unitsTotal) {
-    const TMoney amount = set.perConnection + unitsTotal;
+    const TMoney amount = AddMoney(set.perConnection, unitsTotal);
     return amount < set.minimumCosts ? set.minimumCosts : amount;
 }
 

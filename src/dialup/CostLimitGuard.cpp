@@ -2,7 +2,6 @@
 #include "dialup/CostLimitGuard.h"
 
 #include "core/BillingPeriod.h"
-#include "core/Numbers.h"
 #include "log/LogSummary.h"
 
 namespace kostolux {
@@ -43,10 +42,8 @@ std::optional<TRunningCount> TCostLimitGuard::Running() const {
     const TChargeCounter& c = ports_.counter;
     if (!c.Counting())
         return std::nullopt;
-    // The amount label is what the log line will carry, T-Online minutes included.
-    const auto milli = ParseAmountMilli(ports_.view.Label(TLabel::Betrag));
-    const std::int64_t amount = milli ? *milli * (AmountUnitsPerDm / 1000)
-                                      : c.UnitAmountMilli() * (AmountUnitsPerDm / 1000);
+    // The counter's exact figure: the display may round a rule set's amount to whole coins.
+    const std::int64_t amount = c.ExactAmount() * (AmountUnitsPerDm / MoneyOne);
     return TRunningCount{DecodeDate(c.StartTime()), c.PaidUnits() + c.CityPlusUnits(), amount};
 }
 

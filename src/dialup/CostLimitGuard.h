@@ -26,7 +26,6 @@ std::string DialAnywayQuestion(const TLimitStatus& status);
 
 struct TCostLimitGuardPorts final {
     const TChargeCounter& counter;
-    const IDisplayView& view; // the amount as the log line will read it
     const IClock& clock;
     ISound& sound;
     IMessages& messages;

@@ -88,9 +88,12 @@ std::optional<std::int64_t> TakeAmount(std::string_view& s) {
 } // namespace
 
 TLogRecord ReadLogRecord(const TLogDocument& doc, int row) {
+    return ReadLogRecordLine(doc.RawLine(row), row);
+}
+
+TLogRecord ReadLogRecordLine(std::string_view line, int row) {
     TLogRecord record;
     record.row = row;
-    const std::string_view line = doc.RawLine(row);
     record.weekday = line.substr(0, std::min<std::size_t>(2, line.size()));
     record.date = DateAt(line, 4);
     record.loginSeconds = TimeAt(line, 15);

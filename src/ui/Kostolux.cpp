@@ -58,8 +58,6 @@ namespace kostolux {
 
 namespace {
 
-constexpr int TickIntervalMs = 988;
-
 // The tariff options in effect, where the statistics' comparison starts from.
 TComparisonSettings TariffOptionsNow(const ICounterSettings& settings, int cityPlusAllowance,
                                      const std::string& billingDayText) {
@@ -340,10 +338,9 @@ void TKostolux::CreateCounter() {
         paths_.folder / RuleSetFolderName);
     counter_->SetRuleSetChoice(ruleSetChoice_.get());
     dialUpControl_->UnitEnd().SetCounter(*counter_);
-    costLimit_ = std::make_unique<TCostLimitGuard>(TCostLimitGuardPorts{*counter_, *frmMain_,
-                                                                        clock_, *sound_, *boxes_,
-                                                                        dialUpControl_->UnitEnd()},
-                                                   [this] { return CostLimitLogFiles(); });
+    costLimit_ = std::make_unique<TCostLimitGuard>(
+        TCostLimitGuardPorts{*counter_, clock_, *sound_, *boxes_, dialUpControl_->UnitEnd()},
+        [this] { return CostLimitLogFiles(); });
     dialUpControl_->Dialer().SetDialGuard([this] { return costLimit_->ConfirmDial(); });
     config_ = std::make_unique<TConfigStore>(*controls_, *counter_, *log_, *boxes_, clock_, paths_);
     // The profiles' sections and the cost limit's, read and written with the others.
@@ -363,7 +360,7 @@ void TKostolux::CreateCounter() {
 
     timer1_ = new QTimer(this);
     timer1_->setObjectName("Timer1");
-    timer1_->setInterval(TickIntervalMs);
+    timer1_->setInterval(CounterTickMs);
     // A coarse timer would round the interval to whole seconds: the display would skip
     // and stall seconds.
     timer1_->setTimerType(Qt::PreciseTimer);

@@ -765,6 +765,28 @@ TEST_F(IniFileTest, Utf8FilesAreReadAsUtf8) {
     EXPECT_EQ(TIniFile(file_).ReadString("S", "Missing", longValue), std::string(1021, 'a') + "ЖЖ");
 }
 
+// The limit counts characters, so the UTF-8 given back may be longer than 1023 bytes.
+TEST_F(IniFileTest, TheCutCountsCharactersNotTheBytesGivenBack) {
+    Put(file_, "[S]\r\nUmlaut=" + std::string(1100, '\xe4') + "\r\n");
+    std::string umlauts;
+    for (int i = 0; i < 1023; ++i)
+        umlauts += "ä";
+    const std::string read = TIniFile(file_).ReadString("S", "Umlaut", "");
+    EXPECT_EQ(read.size(), 2046u);
+    EXPECT_EQ(read, umlauts);
+
+    // A byte-order mark inside a value and NUL bytes are characters like any other.
+    const std::string nul(3, '\0');
+    const std::string value = std::string(1000, 'x') + Bom + "[F" + nul + std::string(30, 'y');
+    Put(file_, Bom + "[S]\r\nGridHeight=" + value);
+    const TIniFile utf8(file_);
+    const std::string cut = std::string(1000, 'x') + Bom + "[F" + nul + std::string(17, 'y');
+    EXPECT_EQ(utf8.ReadString("S", "GridHeight", ""), cut);
+    const auto values = utf8.ReadSectionValues("S");
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].second, cut);
+}
+
 // Once: one read, one write --------------------------------------------------------------
 
 // One save's worth of changes, applied to a file by both kinds of access.

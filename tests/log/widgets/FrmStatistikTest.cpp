@@ -11,13 +11,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace kostolux {
 namespace {
@@ -50,6 +53,14 @@ std::string FixtureLog() {
 std::string Text(const QTableWidget* table, int row, int column) {
     const QTableWidgetItem* item = table->item(row, column);
     return item ? item->text().toStdString() : std::string("<none>");
+}
+
+// Runs the event loop until the condition holds, for at most a minute.
+bool Await(const std::function<bool()>& condition) {
+    QDeadlineTimer deadline(60000);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
 }
 
 void ClickTab(QTabWidget* tabs, int index) {
@@ -215,7 +226,9 @@ TEST_F(FrmStatistikTest, TheComparisonPageRepricesWhenItIsOpened) {
     FromViewer([](TFrmStatistik& window) {
         EXPECT_FALSE(window.Comparison());
         ClickTab(window.TabStatistik(), 1);
-        ASSERT_TRUE(window.Comparison());
+        ASSERT_TRUE(Await([&] { return window.Comparison().has_value(); }));
+        EXPECT_FALSE(window.Comparing());
+        EXPECT_FALSE(window.PrgVergleich()->isVisible());
         const QTableWidget* grid = window.GridVergleich();
         EXPECT_EQ(Text(grid, 0, 0), "Wie protokolliert");
         EXPECT_EQ(Text(grid, 0, 1), "14,16");
@@ -234,6 +247,69 @@ TEST_F(FrmStatistikTest, TheComparisonPageRepricesWhenItIsOpened) {
                                                             0),
                   0u);
     });
+}
+
+// Enough long entries that re-pricing them takes a good while, on any machine.
+std::string LargeLog(int entries) {
+    std::string body;
+    body.reserve(static_cast<std::size_t>(entries) * 70);
+    for (int i = 0; i < entries; ++i) {
+        char date[16];
+        std::snprintf(date, sizeof date, "%02d.%02d.1999", 1 + i % 28, 1 + i / 28 % 12);
+        body += LineText(test::EntryAt(date, "08:00:00", "03:00:00", 120, "14,40"));
+    }
+    return test::LogHeaderLine + body;
+}
+
+TEST_F(FrmStatistikTest, TheComparisonCountsWhileTheTickGoesOnAndCanBeCancelled) {
+    UseLog(LargeLog(30000));
+    TFrmStatistik window(StatisticsSetup());
+    ASSERT_TRUE(window.FormShow());
+    window.show();
+    // A timer like the display's tick, only faster; it notes whether the comparison was
+    // counting when it fired.
+    QTimer tick;
+    tick.setInterval(50);
+    int ticksWhileComparing = 0;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticksWhileComparing += window.Comparing(); });
+    tick.start();
+
+    ClickTab(window.TabStatistik(), 1);
+    ASSERT_TRUE(window.Comparing());
+    EXPECT_TRUE(window.PrgVergleich()->isVisible());
+    EXPECT_TRUE(window.BtnAbbrechen()->isVisible());
+    ASSERT_TRUE(Await([&] { return window.PrgVergleich()->value() > 0 || !window.Comparing(); }));
+    QTest::mouseClick(window.BtnAbbrechen(), Qt::LeftButton);
+    EXPECT_FALSE(window.Comparing());
+    EXPECT_FALSE(window.Comparison());
+    EXPECT_FALSE(window.PrgVergleich()->isVisible());
+    EXPECT_EQ(window.LblVergleich()->text().toStdString(), "Der Tarifvergleich wurde abgebrochen.");
+    ASSERT_TRUE(window.BtnBerechnen()->isVisible());
+    // Nothing of the cancelled run turns up later.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(window.Comparison());
+
+    QTest::mouseClick(window.BtnBerechnen(), Qt::LeftButton);
+    EXPECT_TRUE(window.Comparing());
+    ASSERT_TRUE(Await([&] { return window.Comparison().has_value(); }));
+    EXPECT_EQ(window.Comparison()->repriced, 30000);
+    EXPECT_EQ(window.GridVergleich()->rowCount(),
+              static_cast<int>(window.Comparison()->lines.size()) + 1);
+    EXPECT_GE(ticksWhileComparing, 1);
+}
+
+// Closing the window while it counts waits for nothing but the threads' current entries.
+TEST_F(FrmStatistikTest, AWindowClosedWhileComparingStopsItsCounting) {
+    UseLog(LargeLog(30000));
+    {
+        TFrmStatistik window(StatisticsSetup());
+        ASSERT_TRUE(window.FormShow());
+        window.show();
+        ClickTab(window.TabStatistik(), 1);
+        ASSERT_TRUE(window.Comparing());
+    }
+    // Whatever was posted for the window is dropped with it.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 TEST_F(FrmStatistikTest, ExportAsksBeforeReplacingAndReportsAFailure) {
