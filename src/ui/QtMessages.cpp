@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/QtMessages.h"
 
+#include "settings/widgets/BoxPlacement.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -17,6 +19,25 @@ QString BoxText(const std::string& text) {
     t.replace('\r', '\n');
     return t;
 }
+
+// Its own place is centred on the dialog it belongs to, which is the display itself when no
+// other dialog is open; there the box would hide the running figures.
+class TPlacedBox final : public QMessageBox {
+public:
+    TPlacedBox(Icon icon, const QString& text, StandardButtons buttons, QWidget* parent,
+               const QWidget* display)
+        : QMessageBox(icon, QStringLiteral("Kostolux Pro"), text, buttons, parent),
+          display_(display) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event); // gives the box its final size
+        KeepClearOfDisplay(*this, display_);
+    }
+
+private:
+    const QWidget* display_;
+};
 
 // The buttons carry German texts of their own, so that they are German also where Qt's
 // translations are not installed.
@@ -40,8 +61,8 @@ QWidget* TQtMessages::BoxParent() const {
 }
 
 int TQtMessages::Run(int icon, const std::string& text, int buttons) {
-    QMessageBox box(static_cast<QMessageBox::Icon>(icon), QStringLiteral("Kostolux Pro"),
-                    BoxText(text), static_cast<QMessageBox::StandardButtons>(buttons), BoxParent());
+    TPlacedBox box(static_cast<QMessageBox::Icon>(icon), BoxText(text),
+                   static_cast<QMessageBox::StandardButtons>(buttons), BoxParent(), display_);
     Caption(box);
     open_.emplace_back(&box);
     const int result = box.exec();

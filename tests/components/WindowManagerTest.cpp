@@ -106,7 +106,7 @@ TEST_F(UnderAWindowManager, TheClosingQuestionDuringACountComesUpInFrontOfTheDis
     ASSERT_NO_FATAL_FAILURE(Menu({"b"}));
     const TWindow question = WaitForDialog(ProgramTitle);
     ASSERT_NE(question, NoWindow);
-    // Centred over the display: without the window manager's help it would be covered.
+    // A box of no window would open behind the always-on-top display.
     ExpectInFrontOfTheDisplay(question);
     EXPECT_EQ(x_->Items(question, "WM_TRANSIENT_FOR"), std::vector<unsigned long>{display_});
     // "Ja" is the default button: the program ends and completes the count's line.
@@ -216,6 +216,72 @@ TEST_F(UnderAWindowManager, TheDisplayStandsAtItsPlaceStaysOnTopAndMovesWhenDrag
     EXPECT_NE(ini.find("XPos=140\r\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("YPos=460\r\n"), std::string::npos) << ini;
 }
+
+// The window manager's frame around a window: its client rectangle and _NET_FRAME_EXTENTS
+// (left, right, top, bottom), once the window manager has set them.
+std::optional<TRect> Framed(const TX11& x, TWindow window) {
+    std::vector<unsigned long> extents;
+    WaitFor([&] {
+        extents = x.Items(window, "_NET_FRAME_EXTENTS");
+        return extents.size() == 4;
+    });
+    const auto client = x.Geometry(window);
+    if (!client || extents.size() != 4)
+        return std::nullopt;
+    const int left = static_cast<int>(extents[0]), right = static_cast<int>(extents[1]);
+    const int top = static_cast<int>(extents[2]), bottom = static_cast<int>(extents[3]);
+    return TRect{client->x - left, client->y - top, client->width + left + right,
+                 client->height + top + bottom};
+}
+
+bool Overlap(const TRect& a, const TRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+struct TDisplayPlace {
+    const char* what;
+    int x;
+    int y;
+};
+
+class BoxesUnderAWindowManager : public UnderAWindowManager,
+                                 public ::testing::WithParamInterface<TDisplayPlace> {};
+
+// The question of "Beenden" during a count, the display anywhere on the 1024 x 768 screen: the
+// box and its frame stay clear of the display, whose figures go on running, and on the screen.
+TEST_P(BoxesUnderAWindowManager, TheClosingQuestionLeavesTheDisplayUncovered) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram("[Fenster]\r\nXPos=" + std::to_string(GetParam().x) +
+                                         "\r\nYPos=" + std::to_string(GetParam().y) + "\r\n"));
+    // Borderless: the display's window is all there is of it.
+    const auto display = x_->Geometry(display_);
+    ASSERT_TRUE(display);
+    ASSERT_TRUE(Xdo({"mousemove", std::to_string(display->x + 12), std::to_string(display->y + 14),
+                     "click", "1"}));
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(program_.File("kostolux.ERR")); }));
+    ASSERT_NO_FATAL_FAILURE(Menu({"b"}));
+    const TWindow question = WaitForDialog(ProgramTitle);
+    ASSERT_NE(question, NoWindow);
+    const auto box = Framed(*x_, question);
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(Overlap(*box, *display)) << "box " << *box << ", display " << *display << "\n"
+                                          << program_.Output();
+    EXPECT_TRUE(box->x >= 0 && box->y >= 0 && box->x + box->width <= 1024 &&
+                box->y + box->height <= 768)
+        << *box;
+    ExpectInFrontOfTheDisplay(question);
+    // "Nein": the count goes on.
+    ASSERT_TRUE(Xdo({"key", "n"}));
+    EXPECT_TRUE(WaitFor([&] { return program_.Dialogs(*x_).empty(); }));
+    EXPECT_TRUE(std::filesystem::exists(program_.File("kostolux.ERR")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, BoxesUnderAWindowManager,
+                         ::testing::Values(TDisplayPlace{"top_left", 0, 0},
+                                           TDisplayPlace{"middle", 412, 360},
+                                           TDisplayPlace{"bottom_right", 824, 719},
+                                           TDisplayPlace{"right_edge_middle", 824, 360}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 struct TOptionsCase {
     const char* what;

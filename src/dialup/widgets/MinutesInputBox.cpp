@@ -1,13 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialup/widgets/MinutesInputBox.h"
 
+#include "settings/widgets/BoxPlacement.h"
+
 #include <QInputDialog>
 #include <QLineEdit>
 
 namespace kostolux {
 
+namespace {
+
+// Asked from the display's menu, the box would come up centred on the display and hide the
+// minutes it is about.
+class TPlacedInputBox final : public QInputDialog {
+public:
+    explicit TPlacedInputBox(QWidget* parent)
+        : QInputDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QInputDialog::showEvent(event);
+        KeepClearOfDisplay(*this, parentWidget());
+    }
+};
+
+} // namespace
+
 std::optional<std::string> TMinutesInputBox::AskMinutes(const std::string& preset) {
-    QInputDialog box(parent_, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    TPlacedInputBox box(parent_);
     box.setObjectName("InputBox");
     box.setWindowTitle("Automatisch Auflegen");
     box.setLabelText("Nach wieviel Minuten?");

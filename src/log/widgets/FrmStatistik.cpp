@@ -2,6 +2,7 @@
 #include "log/widgets/FrmStatistik.h"
 
 #include "core/BillingPeriod.h"
+#include "log/ExportName.h"
 #include "log/LogExport.h"
 #include "log/LogMarking.h"
 #include "log/LogSummary.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -22,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -365,10 +368,13 @@ TStatisticsGrouping TFrmStatistik::Grouping() const {
     return static_cast<TStatisticsGrouping>(std::max(0, cbxGruppierung_->currentIndex()));
 }
 
+bool TFrmStatistik::MarkedScope() const {
+    return cbxUmfang_->currentIndex() == 0 && cbxUmfang_->count() == 2;
+}
+
 void TFrmStatistik::ScopeChanged() {
     StopComparison();
-    const bool marked = cbxUmfang_->currentIndex() == 0 && cbxUmfang_->count() == 2;
-    scope_ = marked ? ReadLogRecords(Document(), *setup_.marked) : allRecords_;
+    scope_ = MarkedScope() ? ReadLogRecords(Document(), *setup_.marked) : allRecords_;
     comparison_.reset();
     FillMonths();
     Recompute();
@@ -540,13 +546,29 @@ void TFrmStatistik::FillComparison() {
             Q(u.what + ": " + u.reason + " (" + FormatAmountUnits(u.loggedAmount) + " DM)"));
 }
 
+std::filesystem::path TFrmStatistik::ProposedExportFile() const {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path folder;
+    if (!setup_.iniFile.empty())
+        folder = TIniFile(setup_.iniFile).ReadString(ExportSection, ExportFolderKey, "");
+    if (folder.empty() || !fs::is_directory(folder, ec))
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+    if (folder.empty() || !fs::is_directory(folder, ec))
+        folder = QDir::homePath().toStdString();
+    const std::optional<TExportRange> range =
+        MarkedScope() ? RecordsRange(scope_) : std::optional<TExportRange>{};
+    return folder / ExportFileName(Document().Path().stem().string(), range);
+}
+
 void TFrmStatistik::BtnExportClick() {
+    const std::filesystem::path proposal = ProposedExportFile();
     std::filesystem::path target;
     if (setup_.chooseExportFile) {
-        target = setup_.chooseExportFile(this);
+        target = setup_.chooseExportFile(this, proposal);
     } else {
-        const QString folder = QString::fromStdString(Document().Path().parent_path().string());
-        target = QFileDialog::getSaveFileName(this, QStringLiteral("Exportieren"), folder,
+        target = QFileDialog::getSaveFileName(this, QStringLiteral("Exportieren"),
+                                              QString::fromStdString(proposal.string()),
                                               QStringLiteral("CSV-Dateien (*.csv)"), nullptr,
                                               QFileDialog::DontConfirmOverwrite)
                      .toStdString();
@@ -567,8 +589,15 @@ void TFrmStatistik::BtnExportClick() {
         TWaitCursor wait;
         error = WriteExportFile(target, ExportRecordsCsv(Document(), scope_, options));
     }
-    if (!error.empty())
+    if (!error.empty()) {
         setup_.messages.Error(error);
+        return;
+    }
+    // Kept for the next export, also of another run; a settings file that cannot be written
+    // costs only this.
+    if (!setup_.iniFile.empty())
+        TIniFile(setup_.iniFile)
+            .WriteString(ExportSection, ExportFolderKey, target.parent_path().string());
 }
 
 void ShowStatistics(TStatisticsSetup setup, QWidget* parent,

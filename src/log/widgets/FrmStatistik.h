@@ -42,8 +42,13 @@ inline constexpr const char* StatisticsPointKey = "ExportDezimalpunkt";
 inline constexpr const char* ExportExistsQuestion =
     "Die Datei \"%s\" ist schon vorhanden.\rSoll sie ersetzt werden?";
 
-// Chooses the file to export to; an empty path cancels.
-using TChooseExportFile = std::function<std::filesystem::path(QWidget* parent)>;
+// The folder last exported to, in a section of its own.
+inline constexpr const char* ExportSection = "Export";
+inline constexpr const char* ExportFolderKey = "Ordner";
+
+// Chooses the file to export to, starting from the proposal; an empty path cancels.
+using TChooseExportFile =
+    std::function<std::filesystem::path(QWidget* parent, const std::filesystem::path& proposal)>;
 
 struct TStatisticsSetup final {
     IMessages& messages;
@@ -99,6 +104,9 @@ public:
     bool Comparing() const { return worker_.joinable(); }
     TStatisticsGrouping Grouping() const;
     void BtnExportClick();
+    // The folder last exported to, else the documents folder (the home folder where there is
+    // none), with a name from the log's and the dates of the entries the export covers.
+    std::filesystem::path ProposedExportFile() const;
 
     QComboBox* CbxUmfang() const { return cbxUmfang_; }
     QComboBox* CbxGruppierung() const { return cbxGruppierung_; }
@@ -126,6 +134,7 @@ private:
     void LoadSettings();
     void SaveSettings();
     const TLogDocument& Document() const;
+    bool MarkedScope() const;
     void ScopeChanged();
     void FillMonths();
     void Recompute();

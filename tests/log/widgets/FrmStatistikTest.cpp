@@ -3,6 +3,7 @@
 // from one computation, the estimate, the comparison page, the export and its settings.
 #include "log/widgets/FrmStatistik.h"
 
+#include "ScopedEnvironment.h"
 #include "StatisticsFixture.h"
 #include "ViewerRig.h"
 #include "WholeTexts.h"
@@ -315,7 +316,7 @@ TEST_F(FrmStatistikTest, ExportAsksBeforeReplacingAndReportsAFailure) {
     UseLog(FixtureLog());
     std::filesystem::path chosen = temp.Path() / "Verbindungen";
     TStatisticsSetup setup = StatisticsSetup();
-    setup.chooseExportFile = [&](QWidget*) { return chosen; };
+    setup.chooseExportFile = [&](QWidget*, const std::filesystem::path&) { return chosen; };
     {
         TFrmStatistik window(setup);
         ASSERT_TRUE(window.FormShow());
@@ -359,6 +360,62 @@ TEST_F(FrmStatistikTest, ExportAsksBeforeReplacingAndReportsAFailure) {
     EXPECT_EQ(again.Grouping(), TStatisticsGrouping::Connection);
     EXPECT_TRUE(again.ChkDezimalpunkt()->isChecked());
     EXPECT_FALSE(again.ChkKomma()->isChecked());
+}
+
+// "Exportieren..." proposes a file: in the folder of the last export, else in the documents
+// folder, else at home; named after the log and the dates of the entries exported.
+TEST_F(FrmStatistikTest, ExportProposesAFileNamedAfterTheLogAndTheEntries) {
+    namespace fs = std::filesystem;
+    const fs::path home = temp.Path() / "home";
+    fs::create_directories(home);
+    const test::TScopedEnvironment homeVariable("HOME", home.string());
+    const test::TScopedEnvironment configVariable("XDG_CONFIG_HOME", (home / ".config").string());
+    UseLog(FixtureLog());
+    fs::path chosen; // empty: the user cancels
+    const auto proposal = [&](std::optional<TRowBlock> marked) {
+        TStatisticsSetup setup = StatisticsSetup();
+        setup.marked = marked;
+        fs::path proposed;
+        setup.chooseExportFile = [&](QWidget*, const fs::path& p) {
+            proposed = p;
+            return chosen;
+        };
+        TFrmStatistik window(setup);
+        EXPECT_TRUE(window.FormShow());
+        window.show();
+        QTest::mouseClick(window.BtnExport(), Qt::LeftButton);
+        return proposed;
+    };
+
+    EXPECT_EQ(proposal(std::nullopt), home / "kostolux.csv");
+    const fs::path documents = home / "Documents";
+    fs::create_directories(documents);
+    // Rows 11 and 12: 1 and 2 November 1999; 13: 16 November; 1 and 2: December 1998 and
+    // January 1999.
+    const std::pair<std::optional<TRowBlock>, const char*> cases[] = {
+        {std::nullopt, "kostolux.csv"},
+        {TRowBlock{11, 12}, "kostolux-1999-11.csv"},
+        {TRowBlock{13, 13}, "kostolux-1999-11-16.csv"},
+        {TRowBlock{1, 2}, "kostolux-1998-12_1999-01.csv"}};
+    for (const auto& [marked, name] : cases)
+        EXPECT_EQ(proposal(marked), documents / name) << name;
+    EXPECT_TRUE(messages.shown.empty());
+
+    // An export to another folder: that folder is proposed next, also in a later run, from
+    // a section of its own.
+    const fs::path filed = temp.Path() / "Ablage";
+    fs::create_directories(filed);
+    chosen = filed / "november.csv";
+    EXPECT_EQ(proposal(TRowBlock{11, 12}), documents / "kostolux-1999-11.csv");
+    EXPECT_TRUE(fs::exists(chosen));
+    chosen.clear();
+    EXPECT_EQ(proposal(std::nullopt), filed / "kostolux.csv");
+    const TIniFile ini(IniFile());
+    EXPECT_EQ(ini.ReadString("Export", "Ordner", ""), filed.string());
+    EXPECT_EQ(ini.ReadString("Statistik", "Ordner", "-"), "-");
+    // A folder that has gone since: the documents folder again.
+    fs::remove_all(filed);
+    EXPECT_EQ(proposal(std::nullopt), documents / "kostolux.csv");
 }
 
 TEST_F(FrmStatistikTest, AnUnreadableLogShowsTheViewersMessage) {
