@@ -69,19 +69,27 @@ std::optional<TExportRange> RecordsRange(const std::vector<TLogRecord>& records)
 
 std::string ExportFileName(std::string_view logBaseName, const std::optional<TExportRange>& range) {
     std::string name = SafeName(logBaseName);
+    // Appended piece by piece: GCC 12 reports an overlap inside "-" + std::string at -O3.
     if (range) {
         const TDate& f = range->first;
         const TDate& l = range->last;
-        if (f == l)
-            name += "-" + Month(f) + "-" + Pad(f.day, 2);
-        else if (f.year == l.year && f.month == l.month)
-            name += "-" + Month(f);
-        else if (f.year == l.year && f.month == 1 && l.month == 12)
-            name += "-" + Pad(f.year, 4);
-        else
-            name += "-" + Month(f) + "_" + Month(l);
+        name += '-';
+        if (f == l) {
+            name += Month(f);
+            name += '-';
+            name += Pad(f.day, 2);
+        } else if (f.year == l.year && f.month == l.month) {
+            name += Month(f);
+        } else if (f.year == l.year && f.month == 1 && l.month == 12) {
+            name += Pad(f.year, 4);
+        } else {
+            name += Month(f);
+            name += '_';
+            name += Month(l);
+        }
     }
-    return name + ".csv";
+    name += ".csv";
+    return name;
 }
 
 } // namespace kostolux
