@@ -3,7 +3,12 @@
 # the first file that differs. Debian 12's clang-format 14 is the reference version.
 find_program(KOSTOLUX_CLANG_FORMAT NAMES clang-format-14 clang-format)
 if(NOT KOSTOLUX_CLANG_FORMAT)
-    message(STATUS "clang-format not found: no format targets")
+    # CI runs format-check: a machine without the tool must not get that far first.
+    if("$ENV{CI}" STREQUAL "true")
+        message(FATAL_ERROR "clang-format not found (Debian package clang-format, "
+                            "deps/debian-test-packages.txt): CI checks the format with it")
+    endif()
+    message(WARNING "clang-format not found (Debian package clang-format): no format targets")
     return()
 endif()
 

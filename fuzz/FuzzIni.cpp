@@ -2,6 +2,7 @@
 // An INI file as found on disk: the reader, and a write and an erase on top of it.
 #include "FuzzSupport.h"
 #include "settings/IniFile.h"
+#include "settings/Utf8Text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,12 @@ std::string PlainValue(std::string_view from) {
     return value;
 }
 
+// The reader cuts a value at 1023 characters, not bytes: in UTF-8 (and a Windows-1252 file's
+// text is given back in UTF-8) a character takes up to four; a broken byte counts as one.
+bool FitsMaxLength(const std::string& value) {
+    return Utf8PrefixBytes(value, IniMaxValueLength) == value.size();
+}
+
 void CheckNumbers(std::string_view text) {
     if (const auto number = ParseIniInteger(text)) {
         // Whatever reads as a number, its decimal form reads as the same number.
@@ -46,7 +53,7 @@ void FuzzIniFile(std::string_view bytes) {
         const auto values = ini.ReadSectionValues(sections[i]);
         for (std::size_t k = 0; k < values.size(); ++k) {
             const auto& [key, value] = values[k];
-            FUZZ_CHECK(!value.empty() && value.size() <= IniMaxValueLength);
+            FUZZ_CHECK(!value.empty() && FitsMaxLength(value));
             fuzz::Touch(key);
             CheckNumbers(value);
             // Each read parses the whole file again: a few keys per section show the same.
@@ -57,8 +64,7 @@ void FuzzIniFile(std::string_view bytes) {
     (void)ini.ReadInteger("Fenster", "XPos", -7);
     (void)ini.ReadBool("Konfiguration", "ImmerVorne", true);
     FUZZ_CHECK(ini.ReadString("", "", "default") == "default");
-    FUZZ_CHECK(ini.ReadString("Konfiguration", "Zone", std::string(2000, 'x')).size() <=
-               IniMaxValueLength);
+    FUZZ_CHECK(FitsMaxLength(ini.ReadString("Konfiguration", "Zone", std::string(2000, 'x'))));
     CheckNumbers(bytes);
 
     // A key written is read back as written, wherever it went.

@@ -3,7 +3,9 @@
 // program does with the line: the input is "entries" NUL "connections" NUL script NUL kinds.
 // Without a NUL there is no connections file; an empty first part means no entries file.
 // The two bytes of kinds make either file something else: a folder, a FIFO, /dev/zero, its
-// text repeated past the size limit, or numbered copies of it up to the limit.
+// text repeated past the size limit, or many numbered copies of it. Files of many lines up to
+// the limit itself are the unit tests' (SimulatedDialUpTest): parsed at every step, a megabyte
+// would keep the fuzzer at a few inputs a second.
 #include "FuzzSupport.h"
 #include "OddFiles.h"
 #include "platform/SimulatedDialUp.h"
@@ -22,10 +24,9 @@ namespace fs = std::filesystem;
 
 constexpr std::int64_t StartSeconds = 946'728'000; // 01.01.2000 12:00 UTC
 constexpr std::size_t MaxSteps = 32;
-// Files at the size limit take a while to read with the sanitizers: fewer steps then.
-constexpr std::size_t MaxStepsWithFullFiles = 4;
+constexpr std::size_t ManyBytes = 8 * 1024;
 
-enum class TKind { Text, Folder, Fifo, DevZero, TooLarge, Full, Count };
+enum class TKind { Text, Folder, Fifo, DevZero, TooLarge, Many, Count };
 
 TKind KindAt(const std::string& kinds, std::size_t i) {
     return i < kinds.size() ? static_cast<TKind>(static_cast<unsigned char>(kinds[i]) %
@@ -34,7 +35,7 @@ TKind KindAt(const std::string& kinds, std::size_t i) {
 }
 
 bool Unusable(TKind kind) {
-    return kind != TKind::Text && kind != TKind::Full;
+    return kind != TKind::Text && kind != TKind::Many;
 }
 
 // Writes the file of that kind and gives the text it holds (empty for the odd ones).
@@ -53,14 +54,16 @@ std::string MakeFile(const fs::path& file, TKind kind, const std::string& text) 
         test::MakeOddFile(file, test::TOddFile::DevZero);
         return {};
     case TKind::TooLarge:
+        // Doubled rather than line by line: a megabyte in twenty appends.
+        content = line;
         while (content.size() <= SimFileMaxBytes)
-            content += line;
+            content += content;
         break;
-    case TKind::Full:
+    case TKind::Many:
         // Many distinct names: the line's work must not grow with their square.
         for (std::size_t n = 1;; ++n) {
             const std::string next = std::to_string(n) + line;
-            if (content.size() + next.size() > SimFileMaxBytes)
+            if (content.size() + next.size() > ManyBytes)
                 break;
             content += next;
         }
@@ -129,14 +132,9 @@ void FuzzLine(std::string_view input) {
     }
     CheckActive(line);
 
-    const std::size_t maxSteps = entriesKind == TKind::Full || connectionsKind == TKind::Full
-                                     ? MaxStepsWithFullFiles
-                                     : MaxSteps;
-    for (std::size_t step = 0; step + 1 < script.size() && step / 2 < maxSteps; step += 2) {
+    for (std::size_t step = 0; step + 1 < script.size() && step / 2 < MaxSteps; step += 2) {
         const auto op = static_cast<unsigned char>(script[step]) % 6;
         const bool oddConnections = Unusable(connectionsKind) && hasConnections;
-        // A file at the size limit has no room for one more line.
-        const bool full = connectionsKind == TKind::Full && hasConnections;
         const auto arg = static_cast<unsigned char>(script[step + 1]);
         const TSimEntry* entry = entries.empty() ? nullptr : &entries[arg % entries.size()];
         const auto active = line.ActiveConnections();
@@ -153,8 +151,7 @@ void FuzzLine(std::string_view input) {
             const bool right = (arg & 0x40) != 0;
             line.Dial(entry->name, right ? entry->user.value_or("") : "falsch",
                       right ? entry->password.value_or("") : "falsch");
-            if (!full)
-                FUZZ_CHECK(IsActive(line, SimHandle(entry->name)) == !oddConnections);
+            FUZZ_CHECK(IsActive(line, SimHandle(entry->name)) == !oddConnections);
             break;
         }
         case 1:
@@ -174,8 +171,8 @@ void FuzzLine(std::string_view input) {
         case 3: // time passes
             now += arg;
             break;
-        case 4: // someone puts something else there (no full file: see maxSteps)
-            connectionsKind = static_cast<TKind>(arg % static_cast<unsigned>(TKind::Full));
+        case 4: // someone puts something else there
+            connectionsKind = static_cast<TKind>(arg % static_cast<unsigned>(TKind::Count));
             MakeFile(folder / "connections", connectionsKind, parts.size() > 1 ? parts[1] : "");
             hasConnections = true;
             break;

@@ -12,14 +12,53 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kostolux::fuzz {
 
+// tools/fuzz names the folder in KOSTOLUX_FUZZ_FOLDER: the same path in every run, as a
+// random name read by the code under test would steer the fuzzer elsewhere in each run.
+class TProcessFolder final {
+public:
+    TProcessFolder() {
+        const char* named = std::getenv("KOSTOLUX_FUZZ_FOLDER");
+        if (named == nullptr || *named == '\0') {
+            random_.emplace();
+            path_ = random_->Path();
+            return;
+        }
+        path_ = named;
+        Clear();
+        std::filesystem::create_directories(path_);
+    }
+    ~TProcessFolder() {
+        if (!random_)
+            Clear();
+    }
+    TProcessFolder(const TProcessFolder&) = delete;
+    TProcessFolder& operator=(const TProcessFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    // Also what a target made read-only.
+    void Clear() const {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ec))
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+
+    std::optional<test::TTempFolder> random_;
+    std::filesystem::path path_;
+};
+
 inline const std::filesystem::path& ProcessFolder() {
-    static const test::TTempFolder folder;
+    static const TProcessFolder folder;
     return folder.Path();
 }
 

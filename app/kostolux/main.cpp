@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/FontSetUp.h"
+#include "platform/RuntimeFolder.h"
 #include "platform/SingleInstance.h"
 #include "platform/WindowSystem.h"
 #include "resources/Resources.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     }
     // The box of a failure at an end that did not wait for it: a process of its own.
     if (argc == 3 && std::strcmp(argv[1], "--fehlermeldung") == 0) {
+        const kostolux::TPrivateRuntimeFolder runtime;
         kostolux::ChooseWindowSystem();
         QApplication app(argc, argv);
         QApplication::setApplicationName("Kostolux Pro");
@@ -88,6 +90,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Kostolux Pro: Kein eigener, privater Ordner für die Sperre gegen "
                              "eine zweite Kopie; das Programm läuft ohne sie.\n");
 
+    // After the guard, which looks for the lock of another copy in the session's own folder.
+    const kostolux::TPrivateRuntimeFolder runtime;
     kostolux::ChooseWindowSystem();
     kostolux::TFontSetUpAhead fonts;
     QApplication app(argc, argv);

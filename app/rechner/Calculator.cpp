@@ -4,6 +4,7 @@
 #include "LimitCommand.h"
 #include "RuleSetCommands.h"
 #include "StatisticsCommands.h"
+#include "TerminalText.h"
 #include "log/LogDocument.h"
 #include "log/LogMarking.h"
 #include "log/LogSummary.h"
@@ -329,7 +330,7 @@ int RunSumme(const std::vector<std::string>& args, std::ostream& out) {
     line("Durchschnitt Dauer", fields.dDauer);
     line("Durchschnitt GE", fields.dEinheiten);
     line("Durchschnitt DM", fields.dDM);
-    out << text;
+    out << TerminalText(text);
     return 0;
 }
 
@@ -369,7 +370,7 @@ int RunCalculator(const std::vector<std::string>& args, std::ostream& out, std::
         if (command == "kosten") {
             const TCostRequest request = TArgumentReader(args).Read(true);
             const TCostResult result = SimulateCount(request);
-            out << result.entryLine << '\n'
+            out << TerminalText(result.entryLine) << '\n'
                 << "Verbraucht: CityPlus " << result.cityPlusUsed << ", T-Online "
                 << result.tOnlineUsed << '\n';
             return 0;
@@ -377,10 +378,10 @@ int RunCalculator(const std::vector<std::string>& args, std::ostream& out, std::
         if (command == "summe")
             return RunSumme(args, out);
     } catch (const TBadArgument& bad) {
-        err << "kostolux-rechner: " << bad.message << '\n';
+        err << "kostolux-rechner: " << TerminalText(bad.message) << '\n';
         return CalculatorUsageError;
     }
-    err << "kostolux-rechner: Unbekannter Befehl \"" << command
+    err << "kostolux-rechner: Unbekannter Befehl \"" << TerminalText(command)
         << "\". Erlaubt: tarif, kosten, summe, export, vergleich, regelsatz, limit (--help "
            "zeigt die Hilfe)\n";
     return CalculatorUsageError;

@@ -9,7 +9,7 @@
 
 namespace kostolux {
 
-// Exit status for bad input.
+// Exit status of every failure: bad arguments or a file named that cannot be read.
 inline constexpr int CalculatorUsageError = 2;
 
 // The command line of kostolux-rechner (arguments without the program name).

@@ -2,6 +2,7 @@
 #include "LimitCommand.h"
 
 #include "Calculator.h"
+#include "TerminalText.h"
 #include "core/SystemClock.h"
 #include "log/CostLimit.h"
 #include "log/LogDocument.h"
@@ -141,7 +142,7 @@ int RunLimit(const std::vector<std::string>& args, std::ostream& out, std::ostre
     text += "Limit\t" + limitText(dm, false) + '\t' + limitText(units, true) + '\n';
     text += "Rest\t" + (dm ? FormatLimitAmount(*dm - used.amount) : std::string("-")) + '\t' +
             (units ? std::to_string(*units - used.units) : std::string("-")) + '\n';
-    out << text;
+    out << TerminalText(text);
     if (unreadable > 0)
         err << "kostolux-rechner: " << unreadable << (unreadable == 1 ? " Zeile" : " Zeilen")
             << " nicht lesbar und nicht gezählt\n";
@@ -157,7 +158,7 @@ std::optional<int> RunLimitCommand(const std::vector<std::string>& args, std::os
     try {
         return RunLimit(args, out, err);
     } catch (const TBadLimitInput& bad) {
-        err << "kostolux-rechner: " << bad.message << '\n';
+        err << "kostolux-rechner: " << TerminalText(bad.message) << '\n';
         return CalculatorUsageError;
     }
 }

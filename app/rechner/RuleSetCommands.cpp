@@ -2,11 +2,13 @@
 #include "RuleSetCommands.h"
 
 #include "Calculator.h"
+#include "TerminalText.h"
 #include "core/RuleSet.h"
 #include "log/CountSimulation.h"
 
 #include <algorithm>
 #include <ostream>
+#include <sstream>
 
 namespace kostolux {
 
@@ -29,12 +31,8 @@ const char* const RuleSetUsageText =
 
 namespace {
 
+// Also a rule-set file that is missing or broken: the calculator ends every failure alike.
 struct TBadInput final {
-    std::string message;
-};
-
-// A file that is no rule set is not a fault of the command line.
-struct TBadRuleSet final {
     std::string message;
 };
 
@@ -120,7 +118,7 @@ std::int64_t ReadDuration(const std::string& s) {
 std::shared_ptr<const TRuleSet> Load(const std::string& path) {
     TRuleSetFile file = LoadRuleSetFile(path);
     if (!file.ruleSet)
-        throw TBadRuleSet{file.error};
+        throw TBadInput{file.error};
     return std::make_shared<const TRuleSet>(std::move(*file.ruleSet));
 }
 
@@ -157,8 +155,11 @@ bool HasOption(const std::vector<std::string>& args, const char* option) {
 
 } // namespace
 
-std::optional<int> RunRuleSetCommand(const std::vector<std::string>& args, std::ostream& out,
-                                     std::ostream& err) {
+namespace {
+
+// Names, currency symbols and rule texts come from the file.
+std::optional<int> RunOnText(const std::vector<std::string>& args, std::ostream& out,
+                             std::ostream& err) {
     if (args.empty())
         return std::nullopt;
     const std::string& command = args[0];
@@ -192,17 +193,28 @@ std::optional<int> RunRuleSetCommand(const std::vector<std::string>& args, std::
         request.name = read.name;
         request.ruleSet = set;
         const TCostResult result = SimulateCount(request);
+        // The counter stops its sum there; what lies beyond is not shown as if it were exact.
+        if (result.ruleSetAmount >= MaxAmount)
+            throw TBadInput{"Der Betrag erreicht " + FormatRuleSetMoney(*set, MaxAmount) +
+                            ", die höchste darstellbare Summe."};
         out << result.entryLine << '\n'
             << "Summe: " << FormatRuleSetMoney(*set, result.ruleSetAmount) << " (genau "
             << FormatRuleSetMoneyExact(*set, result.ruleSetAmount) << ")\n";
         return 0;
     } catch (const TBadInput& bad) {
-        err << "kostolux-rechner: " << bad.message << '\n';
+        err << "kostolux-rechner: " << TerminalText(bad.message) << '\n';
         return CalculatorUsageError;
-    } catch (const TBadRuleSet& bad) {
-        err << "kostolux-rechner: " << bad.message << '\n';
-        return 1;
     }
+}
+
+} // namespace
+
+std::optional<int> RunRuleSetCommand(const std::vector<std::string>& args, std::ostream& out,
+                                     std::ostream& err) {
+    std::ostringstream text;
+    const std::optional<int> status = RunOnText(args, text, err);
+    out << TerminalText(text.str());
+    return status;
 }
 
 } // namespace kostolux

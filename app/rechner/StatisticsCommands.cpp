@@ -2,6 +2,7 @@
 #include "StatisticsCommands.h"
 
 #include "Calculator.h"
+#include "TerminalText.h"
 #include "core/BillingPeriod.h"
 #include "core/SystemClock.h"
 #include "log/LogDocument.h"
@@ -35,6 +36,9 @@ const char* const StatisticsUsageText =
     "            CSV-Tabelle für Tabellenkalkulationen aus.\n"
     "export      die Einträge als CSV-Datei (UTF-8 mit BOM, \";\" und Dezimalkomma, wenn\n"
     "            nicht anders gewählt).\n"
+    "            In beiden CSV-Ausgaben bekommt ein Text, der mit =, +, - oder @ beginnt,\n"
+    "            ein Apostroph vorangestellt: die Tabellenkalkulation zeigt ihn, statt ihn\n"
+    "            als Formel auszuführen. Zahlen bleiben Zahlen.\n"
     "vergleich   berechnet die Einträge neu wie `kosten`: mit den angegebenen Optionen und\n"
     "            mit je einer Option umgeschaltet, und zeigt den Unterschied zum\n"
     "            protokollierten Betrag. Servicenummern und beschädigte Zeilen behalten\n"
@@ -201,9 +205,9 @@ int RunSummeJe(const std::vector<std::string>& args, std::ostream& out, std::ost
                     FormatAmountUnits(t.amount) + '\n';
         };
         for (const TStatisticsGroup& g : stats.groups)
-            add(g.key.empty() ? std::string("(ohne Namen)") : g.key, g.totals);
+            add(g.key.empty() ? std::string("(ohne Namen)") : TerminalField(g.key), g.totals);
         add("Summe", stats.total);
-        out << text;
+        out << TerminalText(text);
     }
     ReportUnreadable(stats.unreadable, err);
     return 0;
@@ -234,7 +238,9 @@ const char* const VergleichForm =
     "[--cityplus-einheiten N] [--isdn] [--buendelung] [--abrechnungstag N]";
 
 std::string SignedAmount(std::int64_t amount) {
-    return (amount > 0 ? "+" : "") + FormatAmountUnits(amount);
+    std::string text = amount > 0 ? "+" : "";
+    text += FormatAmountUnits(amount);
+    return text;
 }
 
 int RunVergleich(const std::vector<std::string>& args, std::ostream& out) {
@@ -273,10 +279,10 @@ int RunVergleich(const std::vector<std::string>& args, std::ostream& out) {
     if (!comparison.unpriced.empty()) {
         text += "Nicht neu berechnet, mit dem protokollierten Betrag gezählt:\n";
         for (const TUnpricedEntry& u : comparison.unpriced)
-            text +=
-                "  " + u.what + ": " + u.reason + '\t' + FormatAmountUnits(u.loggedAmount) + '\n';
+            text += "  " + TerminalField(u.what) + ": " + TerminalField(u.reason) + '\t' +
+                    FormatAmountUnits(u.loggedAmount) + '\n';
     }
-    out << text;
+    out << TerminalText(text);
     return 0;
 }
 
@@ -301,7 +307,7 @@ std::optional<int> RunStatisticsCommand(const std::vector<std::string>& args, st
         if (command == "vergleich")
             return RunVergleich(args, out);
     } catch (const TBadInput& bad) {
-        err << "kostolux-rechner: " << bad.message << '\n';
+        err << "kostolux-rechner: " << TerminalText(bad.message) << '\n';
         return CalculatorUsageError;
     }
     return std::nullopt;

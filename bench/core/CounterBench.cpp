@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -123,6 +124,35 @@ void BM_CostLimitLogSum(benchmark::State& state) {
         benchmark::DoNotOptimize(SumLogFiles({log}, TDate{1999, 5, 17}, 1));
     std::filesystem::remove(log);
 }
-BENCHMARK(BM_CostLimitLogSum)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CostLimitLogSum)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// What the limit does at a count's start and end with its running sums: the head or the tail
+// of one entry appended, the log read from where the last read stopped.
+void BM_CostLimitRefreshAfterAppend(benchmark::State& state) {
+    const std::filesystem::path log =
+        std::filesystem::temp_directory_path() /
+        ("kostolux-bench-refresh-" + std::to_string(::getpid()) + ".LOG");
+    bench::WriteGeneratedLog(log, static_cast<int>(state.range(0)), bench::TLogLines::Mixed);
+    TCostLimit limit([&] { return std::vector<std::filesystem::path>{log}; });
+    const TDate today{1999, 5, 17};
+    limit.Update(today, std::nullopt);
+    const std::string head = "Mo. 17.05.1999 10:00:00 ";
+    const std::string tail = "10:04:30 00:04:30 C V   3   0,36 Provider\r\n";
+    bool headNext = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            std::ofstream out(log, std::ios::binary | std::ios::app);
+            out << (headNext ? head : tail);
+        }
+        headNext = !headNext;
+        state.ResumeTiming();
+        limit.Refresh();
+        benchmark::DoNotOptimize(limit.Update(today, std::nullopt));
+    }
+    state.counters["Eintraege"] = static_cast<double>(limit.LogSums().used[0].entries);
+    std::filesystem::remove(log);
+}
+BENCHMARK(BM_CostLimitRefreshAfterAppend)->Arg(10000)->Arg(1000000);
 
 } // namespace

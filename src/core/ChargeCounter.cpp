@@ -12,6 +12,16 @@ namespace {
 
 constexpr std::int64_t MsPerDay = 86400000;
 constexpr std::int64_t TenMinutesMs = 10 * 60 * 1000;
+// A unit that fell due longer ago than a tick takes was missed by the ticks (the program held
+// up, a busy system, a suspend with the line kept up).
+constexpr std::int64_t MissedUnitMs = 1000;
+// A count books no more units than that (some thirty years of one-second units).
+constexpr int MaxUnits = 999'999'999;
+
+// units + step, at most MaxUnits.
+int AddUnits(int units, int step) {
+    return units >= MaxUnits - step ? MaxUnits : units + step;
+}
 
 // Keeps a nesting depth: of ticks (a tick that arrives while a modal dialog opened inside
 // another tick is still open is nested), or of stops under way.
@@ -37,6 +47,15 @@ int TChargeCounter::CityPlusAllowance() const {
 
 TMoney TChargeCounter::RuleSetAmount() const {
     return ruleSet_ ? ConnectionAmount(*ruleSet_, ruleUnitsTotal_) : 0;
+}
+
+TMoney TChargeCounter::ExactAmount() const {
+    if (ruleSet_)
+        return RuleSetAmount();
+    std::int64_t milli = UnitAmountMilli();
+    if (zone_ == tzTOnline)
+        milli += static_cast<std::int64_t>(tOnlinePaidMinutes_) * TOnlineMinutePriceMilli;
+    return milli * (MoneyOne / 1000);
 }
 
 std::int64_t TChargeCounter::UnitAmountMilli() const {
@@ -93,7 +112,7 @@ void TChargeCounter::StartCount() {
         ruleSetChoice_ ? ruleSetChoice_->RuleSetForCount(connectionName_, manualCount_) : nullptr;
 
     DetermineZone();
-    GrantNextUnit();
+    GrantNextUnit(ports_.clock.Now());
     BookUnit(true);
     view.SetCurrencyCaption(CurrencyText());
 
@@ -184,13 +203,13 @@ void TChargeCounter::DetermineZone() {
     ports_.view.SetLabelHint(TLabel::Zone, std::string(info.hint));
 }
 
-void TChargeCounter::GrantNextUnit() {
+void TChargeCounter::GrantNextUnit(TDateTime now) {
     if (ruleSet_) {
         // The unit begins where the last one ended, which is also how long the connection
         // has lasted at its start.
-        const TRuleUnit unit = nextBoundaryMs_ == 0 ? FirstRuleUnit(*ruleSet_, ports_.clock.Now())
-                                                    : RuleUnitAt(*ruleSet_, ports_.clock.Now(),
-                                                                 nextBoundaryMs_ / 1000);
+        const TRuleUnit unit = nextBoundaryMs_ == 0
+                                   ? FirstRuleUnit(*ruleSet_, now)
+                                   : RuleUnitAt(*ruleSet_, now, nextBoundaryMs_ / 1000);
         ports_.view.SetLabel(TLabel::Tarif, std::string(RuleSetTariffLetter(unit.source)));
         ports_.view.SetLabelHint(TLabel::Tarif, DescribeUnitSource(*ruleSet_, unit));
         ruleUnitPrice_ = unit.price;
@@ -201,7 +220,7 @@ void TChargeCounter::GrantNextUnit() {
     const ICounterSettings& settings = ports_.settings;
     TUnitQuery query;
     query.zone = zone_;
-    query.now = ports_.clock.Now();
+    query.now = now;
     query.cityWeekend = settings.CityWeekend();
     query.cityPlus = settings.CityPlus();
     query.isdn = settings.Isdn();
@@ -217,8 +236,8 @@ void TChargeCounter::GrantNextUnit() {
 void TChargeCounter::BookUnit(bool first) {
     if (ruleSet_) {
         // Bundled channels are two lines, each paying the unit.
-        paidUnits_ = (first ? 0 : paidUnits_) + unitStep_;
-        ruleUnitsTotal_ += ruleUnitPrice_ * unitStep_;
+        paidUnits_ = AddUnits(first ? 0 : paidUnits_, unitStep_);
+        ruleUnitsTotal_ = AddMoney(ruleUnitsTotal_, ruleUnitPrice_ * unitStep_);
         return;
     }
     if (ports_.view.Label(TLabel::Tarif) == "P") {
@@ -236,7 +255,7 @@ void TChargeCounter::BookUnit(bool first) {
     } else if (first) {
         paidUnits_ = unitStep_;
     } else {
-        paidUnits_ += unitStep_;
+        paidUnits_ = AddUnits(paidUnits_, unitStep_);
     }
 }
 
@@ -294,6 +313,10 @@ bool TChargeCounter::PollLine() {
     const TPollResult found = ports_.poller.PollConnections(CountState());
     if (found.dialledEntry)
         connectionName_ = *found.dialledEntry;
+    // A dial that failed or was given up: the next manual count is nobody's connection. A
+    // count of this connection still needs the name for its line.
+    if (found.gone && !counting_)
+        connectionName_.clear();
     return found.connected;
 }
 
@@ -307,8 +330,7 @@ void TChargeCounter::CountingTick(bool nested) {
         view.SetLabel(TLabel::CountDown, "ewig");
     } else {
         ShowCountDown();
-        // Units are shorter than ten minutes, so the four characters show all that is left.
-        if (CountDownMs() < 1000)
+        if (nextBoundaryMs_ < elapsedMs_)
             UnitBoundary();
         if (zone_ == tzTOnline)
             CountTOnlineMinute();
@@ -335,10 +357,19 @@ void TChargeCounter::CountingTick(bool nested) {
 
 void TChargeCounter::UnitBoundary() {
     IDisplayView& view = ports_.view;
-    GrantNextUnit();
-    if ((zone_ == tzRegion50 || zone_ == tzRegion200) && elapsedMs_ >= TenMinutesMs)
-        discountUnits_ += unitStep_;
-    BookUnit(false);
+    // Every unit that has fallen due is booked before the poll can find the line gone, each
+    // by the tariff of the moment it began; after a gap in the ticks that is more than one.
+    // The display, the crash marker and the amount signal then follow once for all.
+    while (nextBoundaryMs_ < elapsedMs_) {
+        const std::int64_t began = nextBoundaryMs_;
+        const std::int64_t late = elapsedMs_ - began;
+        const bool missed = late > MissedUnitMs;
+        GrantNextUnit(missed ? ports_.clock.Now() - FromMilliseconds(late) : ports_.clock.Now());
+        if ((zone_ == tzRegion50 || zone_ == tzRegion200) &&
+            (missed ? began : elapsedMs_) >= TenMinutesMs)
+            discountUnits_ = AddUnits(discountUnits_, unitStep_);
+        BookUnit(false);
+    }
     view.SetLabel(TLabel::Einheiten, std::to_string(paidUnits_ + cityPlusUnits_));
     // A rule set's amount is compared in tenths of its smallest coin, like DM's.
     const std::int64_t amount = ruleSet_ ? RuleSetAmount() / 10 : UnitAmountMilli();
@@ -360,7 +391,8 @@ void TChargeCounter::UnitBoundary() {
 void TChargeCounter::CountTOnlineMinute() {
     const std::int64_t ofDay = elapsedMs_ % MsPerDay / 1000;
     const int minuteNumber = static_cast<int>(ofDay / 3600 * 60 + ofDay / 60 % 60) + 1;
-    if (tOnlinePaidMinutes_ + tOnlineFreeMinutes_ < minuteNumber) {
+    // After a gap in the ticks every minute begun meanwhile is counted.
+    while (tOnlinePaidMinutes_ + tOnlineFreeMinutes_ < minuteNumber) {
         if (tOnlineUsed_ < TOnlineFreeAllowance) {
             ++tOnlineFreeMinutes_;
             ++tOnlineUsed_;

@@ -11,6 +11,9 @@
 
 namespace kostolux {
 
+// The interval of the counter's tick, as the program's timer keeps it.
+inline constexpr int CounterTickMs = 988;
+
 struct TCounterPorts final {
     const IClock& clock;
     ICounterSettings& settings;
@@ -66,6 +69,9 @@ public:
     // What a rule-set count costs so far, in the file's currency: per-connection charge,
     // units and the minimum cost.
     TMoney RuleSetAmount() const;
+    // What the count costs so far, exactly where the display rounds: in ten-thousandths of its
+    // currency (DM for the built-in tariff), T-Online minute fees included.
+    TMoney ExactAmount() const;
     // Time until the count books its next unit or T-Online minute, as of the last tick;
     // nullopt when it books nothing more (01802x) or is not counting.
     std::optional<std::int64_t> MsToNextBooking() const;
@@ -90,7 +96,8 @@ private:
     // Polls the dial-up connections; true while one is connected and logged in.
     bool PollLine();
     void DetermineZone();
-    void GrantNextUnit();
+    // The unit that begins at `now` (local time).
+    void GrantNextUnit(TDateTime now);
     void BookUnit(bool first);
     void UnitBoundary();
     void CountTOnlineMinute();

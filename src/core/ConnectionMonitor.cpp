@@ -58,8 +58,10 @@ TPollResult TConnectionMonitor::PollConnections(const TCountState& count) {
 
     if (!connections.empty())
         ConnectionListed();
-    else if (ports_.view.ProductRed() && !count.manualCount)
+    else if (ports_.view.ProductRed() && !count.manualCount) {
         ConnectionGone();
+        result.gone = true;
+    }
     NoteServiceState(count);
     return result;
 }

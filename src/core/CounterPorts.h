@@ -130,6 +130,9 @@ struct TPollResult final {
     bool connected = false;
     // The entry of a connection seen for the first time: the count to come bears its name.
     std::optional<std::string> dialledEntry;
+    // The connection seen last has gone, connected or not: the name it gave belongs to no
+    // count that has not begun by now.
+    bool gone = false;
 };
 
 class IConnectionPoller {

@@ -28,7 +28,7 @@ public:
               const std::string& password) override {
         Service().Dial(entry, user, password);
     }
-    void HangUp(TConnectionHandle handle) override { Service().HangUp(handle); }
+    THangUpResult HangUp(TConnectionHandle handle) override { return Service().HangUp(handle); }
     std::string ErrorText(int code) const override;
     bool ServiceRunning() override { return Service().ServiceRunning(); }
 

@@ -46,6 +46,13 @@ struct TConnectionStatus final {
     int errorCode = DialErrorNone;
 };
 
+// What the service answered to a hang-up. Taken is no proof the line has gone: that shows
+// at a later poll.
+struct THangUpResult final {
+    bool taken = true;
+    std::string reason; // German, when it was refused
+};
+
 class IDialUp {
 public:
     virtual ~IDialUp() = default;
@@ -56,7 +63,7 @@ public:
     // Starts dialling and returns at once; progress and failure show in later polls.
     virtual void Dial(const std::string& entry, const std::string& user,
                       const std::string& password) = 0;
-    virtual void HangUp(TConnectionHandle handle) = 0;
+    virtual THangUpResult HangUp(TConnectionHandle handle) = 0;
     // German text for an error code; empty when there is none.
     virtual std::string ErrorText(int code) const { return DialErrorText(code); }
     // Whether the service runs now. A service that can stop (a daemon) looks afresh at every
@@ -71,7 +78,7 @@ public:
     std::vector<TActiveConnection> ActiveConnections() override { return {}; }
     TConnectionStatus Status(TConnectionHandle) override { return {}; }
     void Dial(const std::string&, const std::string&, const std::string&) override {}
-    void HangUp(TConnectionHandle) override {}
+    THangUpResult HangUp(TConnectionHandle) override { return {}; }
 };
 
 // What the user is told when the dial-up service stops and when it is back.

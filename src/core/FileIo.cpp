@@ -55,7 +55,10 @@ std::string RandomLettersText() {
 }
 
 std::string TemporaryPrefix(const fs::path& target) {
-    return "." + target.filename().string().substr(0, MaxBaseLength) + ".";
+    std::string prefix = ".";
+    prefix += target.filename().string().substr(0, MaxBaseLength);
+    prefix += '.';
+    return prefix;
 }
 
 // The process id in the name of a temporary file of ours, 0 when it is none.

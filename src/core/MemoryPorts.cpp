@@ -3,15 +3,11 @@
 
 namespace kostolux {
 
-TDisplayState::TDisplayState() {
-    labels_[TLabel::Betrag] = "0,00";
-    labels_[TLabel::Einheiten] = "0";
-    labels_[TLabel::Zeit] = "00:00:00";
-    labels_[TLabel::CountDown] = "0:00";
-    labels_[TLabel::Tarif] = "";
-    labels_[TLabel::Zone] = "";
-    labels_[TLabel::Product] = "Kostolux Pro";
-}
+TDisplayState::TDisplayState()
+    : labels_{
+          {TLabel::Betrag, "0,00"},         {TLabel::Einheiten, "0"}, {TLabel::Zeit, "00:00:00"},
+          {TLabel::CountDown, "0:00"},      {TLabel::Tarif, ""},      {TLabel::Zone, ""},
+          {TLabel::Product, "Kostolux Pro"}} {}
 
 std::string TDisplayState::Label(TLabel label) const {
     const auto it = labels_.find(label);

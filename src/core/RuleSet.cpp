@@ -17,7 +17,6 @@ namespace {
 constexpr int MaxUnitSeconds = 86400;
 constexpr std::int64_t MaxAfterSeconds = 100'000'000;
 constexpr int MaxEasterOffset = 366;
-constexpr TMoney MaxPrice = 1'000'000'000LL * MoneyOne;
 
 constexpr std::array<std::string_view, 7> WeekdayWords = {
     "monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"};
@@ -547,7 +546,8 @@ std::string FormatMoney(TMoney amount, int digits) {
     TMoney scale = 1;
     for (int i = 0; i < digits; ++i)
         scale *= 10;
-    std::string text = (negative && rounded != 0 ? "-" : "") + std::to_string(rounded / scale);
+    std::string text = negative && rounded != 0 ? "-" : "";
+    text += std::to_string(rounded / scale);
     if (digits > 0) {
         std::string frac = std::to_string(rounded % scale);
         text += "," + std::string(static_cast<std::size_t>(digits) - frac.size(), '0') + frac;
@@ -667,7 +667,7 @@ TRuleUnit FirstRuleUnit(const TRuleSet& set, TDateTime now) {
 }
 
 TMoney ConnectionAmount(const TRuleSet& set, TMoney unitsTotal) {
-    const TMoney amount = set.perConnection + unitsTotal;
+    const TMoney amount = AddMoney(set.perConnection, unitsTotal);
     return amount < set.minimumCosts ? set.minimumCosts : amount;
 }
 

@@ -18,6 +18,15 @@ namespace kostolux {
 // to four decimals, and sums of them stay exact.
 using TMoney = std::int64_t;
 inline constexpr TMoney MoneyOne = 10000;
+// The files' prices stop at a billion; a sum stops at a trillion, however long the count
+// lasts. Far above any real bill, and small enough that finer units and sums of many
+// connections stay within 64 bits.
+inline constexpr TMoney MaxPrice = 1'000'000'000LL * MoneyOne;
+inline constexpr TMoney MaxAmount = 1'000'000'000'000LL * MoneyOne;
+// a + b for amounts from 0 to MaxAmount, at most MaxAmount.
+constexpr TMoney AddMoney(TMoney a, TMoney b) {
+    return a >= MaxAmount - b ? MaxAmount : a + b;
+}
 
 // "0,1234" with `digits` decimals (0 to 4) and the decimal comma, rounded half up.
 std::string FormatMoney(TMoney amount, int digits);

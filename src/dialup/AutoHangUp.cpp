@@ -57,7 +57,7 @@ void TAutoHangUp::TmrHangUpTimer() {
     if (unitEnd_)
         unitEnd_->Request();
     else
-        dialer_.HangUp();
+        dialer_.HangUpAndWatch();
 }
 
 void TAutoHangUp::StopAutoHangUp() {

@@ -2,7 +2,6 @@
 #include "dialup/CostLimitGuard.h"
 
 #include "core/BillingPeriod.h"
-#include "core/Numbers.h"
 #include "log/LogSummary.h"
 
 namespace kostolux {
@@ -43,15 +42,41 @@ std::optional<TRunningCount> TCostLimitGuard::Running() const {
     const TChargeCounter& c = ports_.counter;
     if (!c.Counting())
         return std::nullopt;
-    // The amount label is what the log line will carry, T-Online minutes included.
-    const auto milli = ParseAmountMilli(ports_.view.Label(TLabel::Betrag));
-    const std::int64_t amount = milli ? *milli * (AmountUnitsPerDm / 1000)
-                                      : c.UnitAmountMilli() * (AmountUnitsPerDm / 1000);
+    // The counter's exact figure: the display may round a rule set's amount to whole coins.
+    const std::int64_t amount = c.ExactAmount() * (AmountUnitsPerDm / MoneyOne);
     return TRunningCount{DecodeDate(c.StartTime()), c.PaidUnits() + c.CityPlusUnits(), amount};
 }
 
+std::string UnreadableLimitText(const TCostLimitOptions& options) {
+    std::string keys;
+    for (std::size_t i = 0; i < options.periods.size(); ++i) {
+        const TPeriodLimitOptions& p = options.periods[i];
+        if (!p.on)
+            continue;
+        const std::string prefix = CostLimitKeyPrefixes[i];
+        if (!p.dm.empty() && !ParseLimitAmount(p.dm))
+            keys += (keys.empty() ? "" : ", ") + prefix + "DM=" + p.dm;
+        if (!p.units.empty() && !ParseLimitUnits(p.units))
+            keys += (keys.empty() ? "" : ", ") + prefix + "Einheiten=" + p.units;
+    }
+    if (keys.empty())
+        return {};
+    return "Das Kostenlimit in der Inidatei ist unlesbar (" + keys +
+           ").\rDiese Grenze gilt nicht, bis sie in den Optionen unter \"Kostenlimit\" "
+           "berichtigt ist.";
+}
+
 std::vector<std::string> TCostLimitGuard::Tick() {
-    std::vector<std::string> messages;
+    TCostLimitMessages told = TickMessages();
+    std::vector<std::string> messages = std::move(told.failures);
+    for (std::string& level : told.levels)
+        messages.push_back(std::move(level));
+    return messages;
+}
+
+TCostLimitMessages TCostLimitGuard::TickMessages() {
+    TCostLimitMessages told;
+    std::vector<std::string>& messages = told.levels;
     const bool counting = ports_.counter.Counting();
     // The logs are read when a count begins and after it has ended (its line is in the log
     // then); in between each tick only adds the running count.
@@ -59,13 +84,14 @@ std::vector<std::string> TCostLimitGuard::Tick() {
         limit_.Refresh();
     wasCounting_ = counting;
     if (!limit_.Settings().AnyActive())
-        return messages;
+        return told;
     const std::vector<TLimitEvent> events =
         limit_.Update(DecodeDate(ports_.clock.Now()), Running());
     for (std::string& failure : limit_.TakeNewFailures())
-        messages.push_back(std::move(failure));
+        told.failures.push_back(std::move(failure));
     bool signal = false;
     bool hangUp = false;
+    std::optional<std::size_t> hangUpMessage;
     for (const TLimitEvent& e : events) {
         signal = true;
         std::string text = e.message;
@@ -73,9 +99,7 @@ std::vector<std::string> TCostLimitGuard::Tick() {
             // A count the program does not control (started by hand) only gets the message.
             if (!ports_.counter.ManualCount()) {
                 hangUp = true;
-                text += ports_.unitEnd.Enabled() && ports_.counter.MsToNextBooking()
-                            ? "\rDie Verbindung wird zum Ende der Einheit beendet."
-                            : "\rDie Verbindung wird beendet.";
+                hangUpMessage = messages.size();
             }
         }
         messages.push_back(std::move(text));
@@ -88,7 +112,14 @@ std::vector<std::string> TCostLimitGuard::Tick() {
     }
     if (hangUp && !ports_.unitEnd.Waiting())
         ports_.unitEnd.Request();
-    return messages;
+    // Said as it stands once the hang-up has been asked for: the box is read after the tick.
+    if (hangUpMessage) {
+        messages[*hangUpMessage] +=
+            ports_.unitEnd.Waiting()      ? "\rDie Verbindung wird zum Ende der Einheit beendet."
+            : ports_.unitEnd.LineHungUp() ? "\rDie Verbindung wurde beendet."
+                                          : "\rDie Verbindung wird beendet.";
+    }
+    return told;
 }
 
 bool TCostLimitGuard::ConfirmDial() {

@@ -24,9 +24,19 @@ TCostLimitSettings CostLimitSettingsFrom(const TCostLimitOptions& options,
 // "Das Kostenlimit für den Monat (50,04 von 50,00 DM) ist erreicht.\rTrotzdem wählen?"
 std::string DialAnywayQuestion(const TLimitStatus& status);
 
+// The limits switched on whose amount or number cannot be read, as a message; empty when
+// there is none. Such a limit does not hold.
+std::string UnreadableLimitText(const TCostLimitOptions& options);
+
+// What a tick has to tell: failures to read the logs, and the levels reached (a later level
+// makes an earlier one void).
+struct TCostLimitMessages final {
+    std::vector<std::string> failures;
+    std::vector<std::string> levels;
+};
+
 struct TCostLimitGuardPorts final {
     const TChargeCounter& counter;
-    const IDisplayView& view; // the amount as the log line will read it
     const IClock& clock;
     ISound& sound;
     IMessages& messages;
@@ -43,6 +53,7 @@ public:
     // After the counter's tick. The messages to show: the caller shows them outside the
     // tick, so that the tick goes on while a box is open.
     std::vector<std::string> Tick();
+    TCostLimitMessages TickMessages();
     // Before a dial: true to go ahead.
     bool ConfirmDial();
 

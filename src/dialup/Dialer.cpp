@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialup/Dialer.h"
 
+#include <algorithm>
+
 namespace kostolux {
 
 TConnectionMenu TDialer::BuildConnectionMenu() {
@@ -41,12 +43,56 @@ bool TDialer::DialConnection(const std::optional<std::string>& entryName, bool a
     return true;
 }
 
-void TDialer::HangUp() {
+std::string HangUpFailedText(const THangUpResult& last) {
+    return "Die Verbindung konnte nicht beendet werden: " +
+           (last.taken || last.reason.empty() ? std::string("Die Leitung besteht weiter.")
+                                              : last.reason);
+}
+
+THangUpResult TDialer::HangUp() {
     const auto connections = dialUp_.ActiveConnections();
+    THangUpResult result;
     if (!connections.empty())
-        dialUp_.HangUp(connections.front().handle);
+        result = dialUp_.HangUp(connections.front().handle);
     if (!flags_.redialling)
         launcher_.CloseStartedPrograms();
+    return result;
+}
+
+void TDialer::HangUpAndWatch() {
+    const auto connections = dialUp_.ActiveConnections();
+    if (connections.empty()) {
+        HangUp();
+        return;
+    }
+    watch_ = THangUpWatch{connections.front().handle, 1, 0, HangUp(), false};
+}
+
+void TDialer::WatchHangUp() {
+    if (!watch_)
+        return;
+    const auto connections = dialUp_.ActiveConnections();
+    const bool listed =
+        std::any_of(connections.begin(), connections.end(),
+                    [this](const TActiveConnection& c) { return c.handle == watch_->handle; });
+    if (!listed) {
+        watch_.reset();
+        return;
+    }
+    THangUpWatch& w = *watch_;
+    ++w.ticksSinceTry;
+    const int wait = w.told ? HangUpRetryLaterTicks : (w.last.taken ? HangUpSettleTicks : 1);
+    if (w.ticksSinceTry < wait)
+        return;
+    if (!w.told && w.tries >= HangUpTries) {
+        w.told = true;
+        w.ticksSinceTry = 0;
+        messages_.Error(HangUpFailedText(w.last));
+        return;
+    }
+    w.ticksSinceTry = 0;
+    ++w.tries;
+    w.last = dialUp_.HangUp(w.handle);
 }
 
 void TDialer::StartUpDial(const std::string& entryName) {

@@ -45,6 +45,15 @@ public:
     virtual void SetAutoHangCaption(const std::string& caption) = 0;
 };
 
+// Tries of a watched hang-up before the user is told; ticks a taken one is given to end the
+// line (NetworkManager takes its time); ticks between the tries after that.
+inline constexpr int HangUpTries = 3;
+inline constexpr int HangUpSettleTicks = 3;
+inline constexpr int HangUpRetryLaterTicks = 10;
+
+// "Die Verbindung konnte nicht beendet werden: ..."
+std::string HangUpFailedText(const THangUpResult& last);
+
 // "Verbinden" is usable when the monitoring option is on and no manual count runs.
 inline bool DialSubmenuEnabled(bool monitoring, bool manualCount) {
     return monitoring && !manualCount;
@@ -68,8 +77,20 @@ public:
     // not running: a dial the user asked for says so in a box).
     bool DialConnection(const std::optional<std::string>& entryName, bool askedByUser = true);
     // Hangs up the first listed connection and, unless a redial is under way, closes the
-    // programs started for it.
-    void HangUp();
+    // programs started for it. What the service answered; taken when nothing was listed.
+    THangUpResult HangUp();
+    // A hang-up the program decided on itself (or the user chose from the menu): watched at
+    // the following ticks until the line has gone. A refused one, or a line still there some
+    // ticks after, is tried again; after the last try the user is told, and it is tried now
+    // and then until the line has gone.
+    void HangUpAndWatch();
+    // After each tick.
+    void WatchHangUp();
+    // A watched hang-up has not seen the line go yet.
+    bool HangUpWatched() const { return watch_.has_value(); }
+    // The user has been told that the line could not be ended.
+    bool HangUpFailed() const { return watch_ && watch_->told; }
+    bool LastHangUpTaken() const { return !watch_ || watch_->last.taken; }
     // The entry named on the command line, after the tick has been switched on.
     void StartUpDial(const std::string& entryName);
     std::string RasErrorText(int code) const { return dialUp_.ErrorText(code); }
@@ -95,6 +116,14 @@ private:
     std::function<bool()> dialGuard_;
     const TMonitorFlags& flags_;
     IMessages& messages_;
+    struct THangUpWatch {
+        TConnectionHandle handle = 0;
+        int tries = 0;
+        int ticksSinceTry = 0;
+        THangUpResult last;
+        bool told = false;
+    };
+    std::optional<THangUpWatch> watch_;
     int lastDialIndex_ = 0;
     bool hasDialMenu_ = false;
     bool hangUpShown_ = false;

@@ -9,18 +9,27 @@ namespace kostolux {
 
 const char* const UnitEndHangCaption = "&Automatisch Auflegen (Einheitenende)";
 
-TUnitEndDecision DecideUnitEndHangUp(std::optional<std::int64_t> msToNextBooking, int leadSeconds) {
+TUnitEndDecision DecideUnitEndHangUp(std::optional<std::int64_t> msToNextBooking,
+                                     std::int64_t unitMs, int leadSeconds) {
     if (!msToNextBooking)
         return {true, 0};
     const std::int64_t left = *msToNextBooking;
     const std::int64_t lead = static_cast<std::int64_t>(leadSeconds) * 1000;
-    // Too close to the end: the next unit would be booked before the line is seen gone, so
-    // the program uses that unit to its end instead.
-    if (left > UnitEndTooLateMs && left <= lead)
-        return {true, 0};
     if (left > lead)
         return {false, left - lead};
+    if (left > UnitEndTooLateMs)
+        return {true, 0};
+    // Too close to the end: the next unit is booked before the line is seen gone, so the
+    // program uses that unit to its end instead. Where a unit is so short that no tick need
+    // land between its lead and the moment that is too late, waiting could cost unit after
+    // unit; hanging up at once costs only the next one, which waiting would cost as well.
+    if (std::min(lead, unitMs) - UnitEndTooLateMs < CounterTickMs)
+        return {true, 0};
     return {false, left + 1}; // up to the boundary; the next unit's end is waited for then
+}
+
+std::int64_t TUnitEndHangUp::UnitMs() const {
+    return static_cast<std::int64_t>(counter_->UnitLengthSeconds()) * 1000;
 }
 
 void TUnitEndHangUp::SetOptions(bool enabled, int leadSeconds) {
@@ -33,7 +42,7 @@ void TUnitEndHangUp::Request() {
         HangUpNow();
         return;
     }
-    if (DecideUnitEndHangUp(counter_->MsToNextBooking(), leadSeconds_).now) {
+    if (DecideUnitEndHangUp(counter_->MsToNextBooking(), UnitMs(), leadSeconds_).now) {
         HangUpNow();
         return;
     }
@@ -50,7 +59,8 @@ std::optional<std::int64_t> TUnitEndHangUp::Tick() {
         Cancel();
         return std::nullopt;
     }
-    const TUnitEndDecision d = DecideUnitEndHangUp(counter_->MsToNextBooking(), leadSeconds_);
+    const TUnitEndDecision d =
+        DecideUnitEndHangUp(counter_->MsToNextBooking(), UnitMs(), leadSeconds_);
     if (d.now) {
         HangUpNow();
         return std::nullopt;
@@ -68,7 +78,7 @@ void TUnitEndHangUp::Cancel() {
 
 void TUnitEndHangUp::HangUpNow() {
     Cancel();
-    dialer_.HangUp();
+    dialer_.HangUpAndWatch();
 }
 
 } // namespace kostolux

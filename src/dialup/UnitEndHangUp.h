@@ -23,13 +23,15 @@ inline constexpr std::int64_t UnitEndTooLateMs = 1200;
 // "&Automatisch Auflegen (Einheitenende)"
 extern const char* const UnitEndHangCaption;
 
-// When to hang up, from the time until the counter books next (nullopt: it books nothing more)
-// and the lead: now, or wait (then the time until the hang-up, 0 when due now).
+// When to hang up, from the time until the counter books next (nullopt: it books nothing more),
+// the length of the running unit and the lead: now, or wait (then the time until the hang-up,
+// 0 when due now).
 struct TUnitEndDecision final {
     bool now = false;
     std::int64_t waitMs = 0;
 };
-TUnitEndDecision DecideUnitEndHangUp(std::optional<std::int64_t> msToNextBooking, int leadSeconds);
+TUnitEndDecision DecideUnitEndHangUp(std::optional<std::int64_t> msToNextBooking,
+                                     std::int64_t unitMs, int leadSeconds);
 
 class TUnitEndHangUp final {
 public:
@@ -48,9 +50,12 @@ public:
     // The connection has ended or the user chose otherwise.
     void Cancel();
     bool Waiting() const { return waiting_; }
+    // The last hang-up was taken by the service (also when nothing was left to hang up).
+    bool LineHungUp() const { return dialer_.LastHangUpTaken(); }
 
 private:
     void HangUpNow();
+    std::int64_t UnitMs() const;
 
     TDialer& dialer_;
     IDialMenu& menu_;

@@ -71,6 +71,15 @@ TPeriodSum SumPeriod(const std::vector<TLogRecord>& records, const TDaySpan& spa
     return sum;
 }
 
+namespace {
+
+std::string UnreadableLogMessage(const std::filesystem::path& file) {
+    return "Die Logdatei \"" + file.filename().string() +
+           "\" konnte nicht gelesen werden; ihre Einträge fehlen im Kostenlimit.";
+}
+
+} // namespace
+
 TLogSums SumLogFiles(const std::vector<std::filesystem::path>& files, const TDate& today,
                      int billingDay) {
     TLogSums sums;
@@ -81,9 +90,7 @@ TLogSums SumLogFiles(const std::vector<std::filesystem::path>& files, const TDat
     for (const std::filesystem::path& file : files) {
         TLogLoadResult loaded = LoadLogDocument(file);
         if (!loaded.document) {
-            sums.failures.emplace_back(file, "Die Logdatei \"" + file.filename().string() +
-                                                 "\" konnte nicht gelesen werden; ihre "
-                                                 "Einträge fehlen im Kostenlimit.");
+            sums.failures.emplace_back(file, UnreadableLogMessage(file));
             continue;
         }
         const std::vector<TLogRecord> records =
@@ -106,10 +113,11 @@ std::string FormatLimitAmount(std::int64_t amount) {
     const bool negative = amount < 0;
     const std::int64_t magnitude = negative ? -amount : amount;
     const std::int64_t pfennig = (magnitude + AmountUnitsPerDm / 200) / (AmountUnitsPerDm / 100);
-    std::string cents = std::to_string(pfennig % 100);
-    if (cents.size() < 2)
-        cents.insert(0, "0");
-    return (negative && pfennig != 0 ? "-" : "") + std::to_string(pfennig / 100) + "," + cents;
+    std::string text = negative && pfennig != 0 ? "-" : "";
+    text += std::to_string(pfennig / 100);
+    text += pfennig % 100 < 10 ? ",0" : ",";
+    text += std::to_string(pfennig % 100);
+    return text;
 }
 
 std::optional<std::int64_t> ParseLimitAmount(std::string_view text) {
@@ -193,13 +201,44 @@ void TCostLimit::SetSettings(const TCostLimitSettings& settings) {
 void TCostLimit::EnsureSums(const TDate& today) {
     if (fresh_ && sums_.today == today)
         return;
-    sums_ = SumLogFiles(logFiles_ ? logFiles_() : std::vector<std::filesystem::path>{}, today,
-                        settings_.billingDay);
-    fresh_ = true;
+    const std::vector<std::filesystem::path> files =
+        logFiles_ ? logFiles_() : std::vector<std::filesystem::path>{};
+    std::map<std::filesystem::path, TLogFileTally> kept;
+    std::set<std::filesystem::path> failed;
+    sums_ = TLogSums{};
+    sums_.today = today;
+    std::array<TDaySpan, 3> spans;
     for (const TLimitPeriod p : LimitPeriods) {
-        const TDaySpan span = LimitPeriodSpan(p, today, settings_.billingDay);
-        spanDays_[static_cast<int>(p)] = {DayNumber(span.first), DayNumber(span.last)};
+        spans[static_cast<int>(p)] = LimitPeriodSpan(p, today, settings_.billingDay);
+        spanDays_[static_cast<int>(p)] = {DayNumber(spans[static_cast<int>(p)].first),
+                                          DayNumber(spans[static_cast<int>(p)].last)};
     }
+    for (const std::filesystem::path& file : files) {
+        auto [at, first] = kept.try_emplace(file);
+        TLogFileTally& tally = at->second;
+        if (first) {
+            if (auto found = tallies_.extract(file))
+                tally = std::move(found.mapped());
+            if (tally.Update(file) == TLogFileTally::TRead::Failed)
+                failed.insert(file);
+        }
+        if (failed.count(file)) {
+            sums_.failures.emplace_back(file, UnreadableLogMessage(file));
+        } else {
+            for (const TLimitPeriod p : LimitPeriods) {
+                const TGroupTotals t = tally.Sum(spans[static_cast<int>(p)]);
+                TGroupTotals& used = sums_.used[static_cast<int>(p)];
+                used.entries += t.entries;
+                used.seconds += t.seconds;
+                used.units += t.units;
+                used.amount += t.amount;
+            }
+            sums_.unreadableRows += static_cast<int>(tally.UnreadableRows());
+        }
+    }
+    // Files no longer listed are forgotten; chosen again, they are read whole.
+    tallies_ = std::move(kept);
+    fresh_ = true;
     for (const auto& [file, message] : sums_.failures)
         if (failuresReported_.insert(file).second)
             newFailures_.push_back(message);

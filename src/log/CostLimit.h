@@ -6,6 +6,7 @@
 // display, the options page and `kostolux-rechner limit` all use the sums computed here.
 
 #include "core/DateTime.h"
+#include "log/LogFileTally.h"
 #include "log/LogRecord.h"
 #include "log/LogStatistics.h"
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -106,7 +108,8 @@ std::optional<std::int64_t> ParseLimitUnits(std::string_view text);
 
 // Watches the limits over a run. Sums the log files when first asked for a day (and again
 // for a new day or after Refresh), then adds the running count at each update; warnings and
-// the reaching of a limit are reported once per period and limit.
+// the reaching of a limit are reported once per period and limit. The sums of each file are
+// kept: a refresh reads only what was appended since, unless the file was replaced or cut.
 class TCostLimit final {
 public:
     using TLogFiles = std::function<std::vector<std::filesystem::path>()>;
@@ -153,6 +156,7 @@ private:
     bool fresh_ = false;
     // First and last day numbers of the periods holding sums_.today.
     std::array<std::pair<std::int64_t, std::int64_t>, 3> spanDays_{};
+    std::map<std::filesystem::path, TLogFileTally> tallies_;
     std::array<TGroupTotals, 3> used_{};
     std::set<TSeenKey> seen_;
     std::set<std::filesystem::path> failuresReported_;

@@ -12,7 +12,7 @@ namespace kostolux {
 
 namespace {
 
-constexpr std::int64_t TickMs = 988;
+constexpr std::int64_t TickMs = CounterTickMs;
 constexpr std::int64_t MsPerDay = 86400000;
 constexpr std::int64_t MsPerMinute = 60000;
 constexpr int MinutesPerDay = 1440;

@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t ShortestShownLastLine = 30;
 // 0-based index of the 54th character, the decimal separator of a right-aligned amount.
 constexpr std::size_t AmountPointIndex = 53;
 

@@ -42,6 +42,9 @@ struct TCellSpan final {
 inline constexpr std::array<TCellSpan, LogColumnCount> LogCellSpans{
     {{0, 3}, {4, 10}, {15, 8}, {24, 8}, {33, 8}, {42, 1}, {44, 1}, {46, 3}, {50, 6}, {57, 20}}};
 
+// A last line shorter than this (the open head of a running count) is no row.
+inline constexpr std::size_t ShortestShownLastLine = 30;
+
 inline constexpr const char* LogReadError = "Fehler beim Lesen der Logdatei!";
 
 // The text of a cell in UTF-8: a view into the document when its bytes are plain ASCII (nearly

@@ -28,7 +28,9 @@ std::string FormatEntryTail(const TEntryTail& tail) {
     if (amount.size() < 6)
         amount.insert(0, 6 - amount.size(), ' ');
     const std::string namePart =
-        tail.connectionName.empty() ? "" : " " + WithoutControlCharacters(tail.connectionName);
+        tail.connectionName.empty()
+            ? ""
+            : std::string(" ") + WithoutControlCharacters(tail.connectionName);
     const TDateTime duration = ParseTimeOfDay(tail.zeit).value_or(0.0);
     const std::string logout = FormatTime(tail.startTime + duration);
     const int units = ParseWholeNumber(tail.einheiten).value_or(0);

@@ -32,10 +32,13 @@ class TCsvLine final {
 public:
     explicit TCsvLine(const TCsvOptions& options) : options_(options) {}
     void Add(std::string_view utf8) {
-        if (!first_)
-            text_ += options_.separator;
-        first_ = false;
-        text_ += CsvField(utf8, options_);
+        Separate();
+        text_ += CsvTextField(utf8, options_);
+    }
+    // Figures this program formatted itself: digits, a sign, separators, never a formula.
+    void AddNumber(std::string_view figure) {
+        Separate();
+        text_ += CsvField(figure, options_);
     }
     std::string Take() {
         text_ += "\r\n";
@@ -44,6 +47,12 @@ public:
     }
 
 private:
+    void Separate() {
+        if (!first_)
+            text_ += options_.separator;
+        first_ = false;
+    }
+
     const TCsvOptions& options_;
     std::string text_;
     bool first_ = true;
@@ -67,6 +76,35 @@ std::string CsvField(std::string_view utf8, const TCsvOptions& options) {
     return field;
 }
 
+namespace {
+
+// "-1,00", "+3", "12.5": a plain number is no formula, whatever its sign.
+bool IsPlainNumber(std::string_view s) {
+    if (!s.empty() && (s.front() == '-' || s.front() == '+'))
+        s.remove_prefix(1);
+    const auto digits = [](std::string_view d) {
+        return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    const auto point = s.find_first_of(",.");
+    return point == std::string_view::npos
+               ? digits(s)
+               : digits(s.substr(0, point)) && digits(s.substr(point + 1));
+}
+
+} // namespace
+
+std::string CsvTextField(std::string_view utf8, const TCsvOptions& options) {
+    const bool formula =
+        !utf8.empty() &&
+        std::string_view("=+-@\t\r").find(utf8.front()) != std::string_view::npos &&
+        !IsPlainNumber(utf8);
+    if (!formula)
+        return CsvField(utf8, options);
+    std::string shown = "'";
+    shown += utf8;
+    return CsvField(shown, options);
+}
+
 std::string FormatCsvAmount(std::int64_t amount, const TCsvOptions& options) {
     std::string text = FormatAmountUnits(amount);
     if (options.decimalPoint)
@@ -86,19 +124,27 @@ std::string ExportRecordsCsv(const TLogDocument& doc, const std::vector<TLogReco
         line.Add(title);
     csv += line.Take();
     for (const TLogRecord& r : records) {
+        // What was read is written as a figure; what could not be read stays the line's text.
+        const auto figureOr = [&](bool read, const std::string& figure, int column) {
+            if (read)
+                line.AddNumber(figure);
+            else
+                line.Add(CellUtf8(doc, r.row, column));
+        };
         const auto timeOr = [&](const std::optional<int>& seconds, int column) {
-            return seconds ? FormatTimeOfDaySeconds(*seconds) : CellUtf8(doc, r.row, column);
+            figureOr(seconds.has_value(), seconds ? FormatTimeOfDaySeconds(*seconds) : "", column);
         };
         line.Add(Cp1252ToUtf8(Trim(r.weekday, " ")));
-        line.Add(r.date ? FormatFieldDate(*r.date) : CellUtf8(doc, r.row, lcDate));
-        line.Add(timeOr(r.loginSeconds, lcLogin));
-        line.Add(timeOr(r.logoutSeconds, lcLogout));
-        line.Add(timeOr(r.durationSeconds, lcDuration));
-        line.Add(r.durationSeconds ? std::to_string(*r.durationSeconds) : std::string());
+        figureOr(r.date.has_value(), r.date ? FormatFieldDate(*r.date) : "", lcDate);
+        timeOr(r.loginSeconds, lcLogin);
+        timeOr(r.logoutSeconds, lcLogout);
+        timeOr(r.durationSeconds, lcDuration);
+        line.AddNumber(r.durationSeconds ? std::to_string(*r.durationSeconds) : std::string());
         line.Add(Letter(r.zone));
         line.Add(Letter(r.tariff));
-        line.Add(r.units ? std::to_string(*r.units) : CellUtf8(doc, r.row, lcUnits));
-        line.Add(r.amount ? FormatCsvAmount(*r.amount, options) : CellUtf8(doc, r.row, lcAmount));
+        figureOr(r.units.has_value(), r.units ? std::to_string(*r.units) : "", lcUnits);
+        figureOr(r.amount.has_value(), r.amount ? FormatCsvAmount(*r.amount, options) : "",
+                 lcAmount);
         line.Add(Cp1252ToUtf8(r.name));
         csv += line.Take();
     }
@@ -111,11 +157,11 @@ std::string ExportStatisticsCsv(const TStatistics& stats, std::string_view group
     TCsvLine line(options);
     const auto add = [&](std::string_view group, const TGroupTotals& t) {
         line.Add(group);
-        line.Add(std::to_string(t.entries));
-        line.Add(FormatTotalDuration(t.seconds));
-        line.Add(std::to_string(t.seconds));
-        line.Add(std::to_string(t.units));
-        line.Add(FormatCsvAmount(t.amount, options));
+        line.AddNumber(std::to_string(t.entries));
+        line.AddNumber(FormatTotalDuration(t.seconds));
+        line.AddNumber(std::to_string(t.seconds));
+        line.AddNumber(std::to_string(t.units));
+        line.AddNumber(FormatCsvAmount(t.amount, options));
         csv += line.Take();
     };
     for (const std::string_view title :
@@ -131,8 +177,10 @@ std::string ExportStatisticsCsv(const TStatistics& stats, std::string_view group
 }
 
 std::string WriteExportFile(const fs::path& target, std::string_view bytes) {
-    std::string pattern =
-        (FolderOf(target) / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".XXXXXX";
+    std::string pattern = (FolderOf(target) / name).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         return ExportWriteError;

@@ -2,7 +2,8 @@
 #pragma once
 
 // Log entries and statistics as CSV for spreadsheets: UTF-8 with byte-order mark, one header
-// line, CR LF, fields quoted where they hold the separator, a quote or a line break.
+// line, CR LF, fields quoted where they hold the separator, a quote or a line break, text that
+// would read as a formula behind an apostrophe.
 
 #include "log/LogRecord.h"
 #include "log/LogStatistics.h"
@@ -24,6 +25,12 @@ inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 // The field as CSV: in quotes, with quotes doubled, when it holds the separator, a quote, a
 // line break or blanks at either end.
 std::string CsvField(std::string_view utf8, const TCsvOptions& options);
+
+// A text cell (a name, a piece of a damaged line) as CsvField, with an apostrophe in front when
+// it begins with "=", "+", "-", "@", a tab or a carriage return: a spreadsheet would take it for
+// a formula even in quotes and run it when the file is opened. A plain number ("-1,00") is
+// left as it is, so it stays a number.
+std::string CsvTextField(std::string_view utf8, const TCsvOptions& options);
 
 // Wochentag, Datum, Login, Logout, Dauer, Dauer in Sekunden, Zone, Tarif, Einheiten, DM,
 // Verbindung: one line per record. A damaged line keeps the cells it has; what cannot be read

@@ -68,7 +68,7 @@ TRowDate RowDate(const TLogDocument& doc, int row, int currentYear) {
 } // namespace
 
 std::string DateConversionError(std::string_view text) {
-    return "'" + std::string(text) + "' ist kein gültiges Datum";
+    return std::string("'").append(text).append("' ist kein gültiges Datum");
 }
 
 std::optional<TDate> ParseFieldDate(std::string_view text, int currentYear) {

@@ -88,9 +88,12 @@ std::optional<std::int64_t> TakeAmount(std::string_view& s) {
 } // namespace
 
 TLogRecord ReadLogRecord(const TLogDocument& doc, int row) {
+    return ReadLogRecordLine(doc.RawLine(row), row);
+}
+
+TLogRecord ReadLogRecordLine(std::string_view line, int row) {
     TLogRecord record;
     record.row = row;
-    const std::string_view line = doc.RawLine(row);
     record.weekday = line.substr(0, std::min<std::size_t>(2, line.size()));
     record.date = DateAt(line, 4);
     record.loginSeconds = TimeAt(line, 15);
@@ -135,9 +138,11 @@ std::string DescribeRow(const TLogRecord& record) {
     std::string text;
     if (record.date) {
         text += FormatFieldDate(*record.date);
-        if (record.loginSeconds)
-            text += " " + FormatTimeOfDaySeconds(*record.loginSeconds);
-        text += " ";
+        if (record.loginSeconds) {
+            text += ' ';
+            text += FormatTimeOfDaySeconds(*record.loginSeconds);
+        }
+        text += ' ';
     }
     text += "(Zeile " + std::to_string(record.row + 1) + ")";
     return text;

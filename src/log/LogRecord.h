@@ -36,6 +36,8 @@ struct TLogRecord final {
 
 // Reads one grid row; fields that cannot be read stay empty.
 TLogRecord ReadLogRecord(const TLogDocument& doc, int row);
+// The same for a line of the file without its line end; weekday and name point into it.
+TLogRecord ReadLogRecordLine(std::string_view line, int row);
 
 // The marked rows (nothing for an empty block), in file order.
 std::vector<TLogRecord> ReadLogRecords(const TLogDocument& doc, TRowBlock block);

@@ -79,12 +79,22 @@ std::vector<TSegment> BillingSegments(const std::vector<TPriceable>& entries, in
     return segments;
 }
 
+// Progress is brought forward in steps, so the counting threads seldom meet on it.
+constexpr std::int64_t ProgressStep = 64;
+
 std::int64_t PriceSegment(const std::vector<TPriceable>& entries, TSegment segment,
-                          const TVariant& variant, const TComparisonSettings& settings) {
+                          const TVariant& variant, const TComparisonSettings& settings,
+                          TComparisonRun& run) {
     std::int64_t total = 0;
     int cityPlusUsed = 0;
     int tOnlineUsed = 0;
     for (std::size_t i = segment.first; i < segment.end; ++i) {
+        if ((i - segment.first) % ProgressStep == 0) {
+            if (run.cancel.load(std::memory_order_relaxed))
+                return 0;
+            if (i > segment.first)
+                run.done.fetch_add(ProgressStep, std::memory_order_relaxed);
+        }
         const TPriceable& e = entries[i];
         TCostRequest request;
         request.zone = variant.tOnlineAsCity && e.zone == tzTOnline ? tzCity : e.zone;
@@ -102,6 +112,9 @@ std::int64_t PriceSegment(const std::vector<TPriceable>& entries, TSegment segme
         tOnlineUsed = result.tOnlineUsed;
         total += result.amountMilli * AmountUnitsPerMilli;
     }
+    const auto counted = static_cast<std::int64_t>(segment.end - segment.first);
+    run.done.fetch_add(counted - (counted - 1) / ProgressStep * ProgressStep,
+                       std::memory_order_relaxed);
     return total;
 }
 
@@ -110,7 +123,7 @@ std::int64_t PriceSegment(const std::vector<TPriceable>& entries, TSegment segme
 // has its own counter and clock and shares nothing but the constant tariff tables.
 std::vector<std::int64_t> PriceVariants(const std::vector<TPriceable>& entries,
                                         const std::vector<TVariant>& variants,
-                                        const TComparisonSettings& settings) {
+                                        const TComparisonSettings& settings, TComparisonRun& run) {
     const std::vector<TSegment> segments = BillingSegments(entries, settings.billingDay);
     const std::size_t tasks = variants.size() * segments.size();
     std::vector<std::int64_t> amounts(tasks, 0);
@@ -118,7 +131,7 @@ std::vector<std::int64_t> PriceVariants(const std::vector<TPriceable>& entries,
     const auto work = [&] {
         for (std::size_t t; (t = nextTask.fetch_add(1)) < tasks;)
             amounts[t] = PriceSegment(entries, segments[t % segments.size()],
-                                      variants[t / segments.size()], settings);
+                                      variants[t / segments.size()], settings, run);
     };
     const std::size_t threads = std::min<std::size_t>(
         {tasks, std::max(1u, std::thread::hardware_concurrency()), MaxComparisonThreads});
@@ -138,6 +151,13 @@ std::vector<std::int64_t> PriceVariants(const std::vector<TPriceable>& entries,
 
 TTariffComparison CompareTariffs(const std::vector<TLogRecord>& records,
                                  const TComparisonSettings& settings) {
+    TComparisonRun run;
+    return *CompareTariffs(records, settings, run);
+}
+
+std::optional<TTariffComparison> CompareTariffs(const std::vector<TLogRecord>& records,
+                                                const TComparisonSettings& settings,
+                                                TComparisonRun& run) {
     TTariffComparison comparison;
     std::vector<TPriceable> entries;
     std::int64_t unpricedAmount = 0;
@@ -189,7 +209,10 @@ TTariffComparison CompareTariffs(const std::vector<TLogRecord>& records,
     for (const auto& [label, variant] : wanted)
         if (std::find(distinct.begin(), distinct.end(), variant) == distinct.end())
             distinct.push_back(variant);
-    const std::vector<std::int64_t> totals = PriceVariants(entries, distinct, settings);
+    run.total.store(static_cast<std::int64_t>(entries.size() * distinct.size()));
+    const std::vector<std::int64_t> totals = PriceVariants(entries, distinct, settings, run);
+    if (run.cancel.load())
+        return std::nullopt;
     for (const auto& [label, variant] : wanted) {
         const auto at = std::find(distinct.begin(), distinct.end(), variant) - distinct.begin();
         TComparisonLine line;

@@ -7,7 +7,9 @@
 
 #include "log/LogRecord.h"
 
+#include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,5 +54,18 @@ struct TTariffComparison final {
 // with every billing period.
 TTariffComparison CompareTariffs(const std::vector<TLogRecord>& records,
                                  const TComparisonSettings& settings);
+
+// A comparison run off the window's thread: the window sets `cancel` to stop it and reads the
+// progress, which the counting threads bring forward, whenever it likes.
+struct TComparisonRun final {
+    std::atomic<bool> cancel{false};
+    std::atomic<std::int64_t> done{0};  // entries re-priced, over all variants
+    std::atomic<std::int64_t> total{0}; // known once the entries are sorted
+};
+
+// As above; nullopt when run.cancel was set before it finished.
+std::optional<TTariffComparison> CompareTariffs(const std::vector<TLogRecord>& records,
+                                                const TComparisonSettings& settings,
+                                                TComparisonRun& run);
 
 } // namespace kostolux

@@ -399,19 +399,41 @@ public:
                          });
     }
 
-    void HangUp(TConnectionHandle handle) {
+    THangUpResult HangUp(TConnectionHandle handle) {
         TTracked* rec = FindVisible(handle);
         if (!rec)
-            return;
+            return {};
         ForgetSecrets(rec->profilePath, rec->path, /*evenIfDialling=*/true);
+        // NetworkManager answers after the call has returned: a refusal of the try before
+        // is told with this one.
+        THangUpResult result;
+        if (!rec->hangUpRefusal.isEmpty()) {
+            result = {false, "NetworkManager lehnt das Auflegen ab (" +
+                                 rec->hangUpRefusal.toStdString() + ")."};
+            rec->hangUpRefusal.clear();
+        }
         if (!rec->ended) {
             QDBusMessage call = QDBusMessage::createMethodCall(
                 Service, ManagerPath, ManagerInterface, QStringLiteral("DeactivateConnection"));
             call.setArguments({QVariant::fromValue(QDBusObjectPath(rec->path))});
-            bus_.send(call);
+            auto* watcher =
+                new QDBusPendingCallWatcher(bus_.asyncCall(call, timeoutMs_), events_.get());
+            QObject::connect(watcher, &QDBusPendingCallWatcher::finished, events_.get(),
+                             [this, path = rec->path](QDBusPendingCallWatcher* done) {
+                                 done->deleteLater();
+                                 const QDBusPendingReply<> reply = *done;
+                                 TTracked* refused = reply.isError() ? FindTracked(path) : nullptr;
+                                 if (!refused || refused->ended)
+                                     return;
+                                 // Still up: in sight again, so that it is tried once more.
+                                 refused->hidden = false;
+                                 // Its name: NetworkManager's texts are English.
+                                 refused->hangUpRefusal = reply.error().name();
+                             });
         }
         // Out of sight at once; forgotten once NetworkManager has dropped it too.
         rec->hidden = true;
+        return result;
     }
 
 private:
@@ -432,7 +454,8 @@ private:
         QStringList devices;
         bool ended = false;
         int errorCode = DialErrorNone;
-        bool hidden = false; // hung up by the program
+        bool hidden = false;   // hung up by the program
+        QString hangUpRefusal; // NetworkManager's answer to a hang-up it refused
     };
 
     struct TSecrets {
@@ -904,8 +927,8 @@ void TNetworkManagerDialUp::Dial(const std::string& entry, const std::string& us
     impl_->Dial(entry, user, password);
 }
 
-void TNetworkManagerDialUp::HangUp(TConnectionHandle handle) {
-    impl_->HangUp(handle);
+THangUpResult TNetworkManagerDialUp::HangUp(TConnectionHandle handle) {
+    return impl_->HangUp(handle);
 }
 
 bool TNetworkManagerDialUp::ServiceRunning() {

@@ -110,7 +110,8 @@ public:
     TConnectionStatus Status(TConnectionHandle handle) override;
     void Dial(const std::string& entry, const std::string& user,
               const std::string& password) override;
-    void HangUp(TConnectionHandle handle) override;
+    // A deactivation NetworkManager refuses brings the line back in sight; the next try says why.
+    THangUpResult HangUp(TConnectionHandle handle) override;
     // Whether NetworkManager has its name on the bus (a question to the bus alone).
     bool ServiceRunning() override;
 

@@ -5,6 +5,7 @@
 #include "core/Text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -87,6 +88,11 @@ bool ApplyOption(const std::string& option, TSimEntry& entry) {
         if (!code)
             return false;
         entry.failCode = *code;
+    } else if (key == "refusehangup") {
+        const auto count = ParseCount<int>(value);
+        if (!count)
+            return false;
+        entry.refuseHangUps = *count;
     } else if (key == "password") {
         entry.password = value;
     } else if (key == "user") {
@@ -435,21 +441,30 @@ void TSimulatedDialUp::Dial(const std::string& entry, const std::string& user,
     WriteConnections(lines);
 }
 
-void TSimulatedDialUp::HangUp(TConnectionHandle handle) {
-    dialOutcome_.erase(handle);
+THangUpResult TSimulatedDialUp::HangUp(TConnectionHandle handle) {
     auto read = ReadConnections();
     if (!read)
-        return;
+        return {false, "Simulierte Leitung: " + Quoted(ConnectionsFile()) + " ist nicht lesbar."};
     std::vector<TLine>& lines = *read;
-    const auto before = lines.size();
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [&](const TLine& line) {
-                                   return line.connection &&
-                                          SimHandle(line.connection->name) == handle;
-                               }),
-                lines.end());
-    if (lines.size() != before)
-        WriteConnections(lines);
+    const auto ours = [&](const TLine& line) {
+        return line.connection && SimHandle(line.connection->name) == handle;
+    };
+    const auto found = std::find_if(lines.begin(), lines.end(), ours);
+    if (found == lines.end())
+        return {};
+    const std::string name = found->connection->name;
+    const auto entries = ReadEntries().value_or(std::vector<TSimEntry>{});
+    if (const TSimEntry* entry = FindEntry(entries, name);
+        entry && hangUpsRefused_[handle] < entry->refuseHangUps) {
+        ++hangUpsRefused_[handle];
+        return {false, "Simulierte Leitung: " + name + " lässt sich nicht auflegen."};
+    }
+    dialOutcome_.erase(handle);
+    lines.erase(std::remove_if(lines.begin(), lines.end(), ours), lines.end());
+    if (!WriteConnections(lines))
+        return {false, "Simulierte Leitung: " + Quoted(ConnectionsFile()) +
+                           " kann nicht geschrieben werden (" + std::strerror(errno) + ")."};
+    return {};
 }
 
 } // namespace kostolux

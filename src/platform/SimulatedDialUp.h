@@ -5,7 +5,8 @@
 // modem and for end-to-end tests:
 //
 //   entries      one entry a line: the name, then TAB-separated options
-//                connect=SECONDS (default 2), fail=CODE, password=TEXT, user=TEXT
+//                connect=SECONDS (default 2), fail=CODE, password=TEXT, user=TEXT,
+//                refusehangup=N (the first N hang-ups of its line in a run are refused)
 //   connections  one active connection a line: name TAB connecting|connected TAB code
 //                [TAB dial time in seconds since 1970]
 //
@@ -37,6 +38,7 @@ struct TSimEntry final {
     int failCode = DialErrorNone;
     std::optional<std::string> password;
     std::optional<std::string> user;
+    int refuseHangUps = 0;
 };
 
 // The entries of an "entries" file; blank lines, lines starting with '#' and malformed lines
@@ -77,7 +79,8 @@ public:
     TConnectionStatus Status(TConnectionHandle handle) override;
     void Dial(const std::string& entry, const std::string& user,
               const std::string& password) override;
-    void HangUp(TConnectionHandle handle) override;
+    // Refused when the entry says so, or when the file cannot be written.
+    THangUpResult HangUp(TConnectionHandle handle) override;
 
     static std::int64_t SystemSeconds();
     static void ReportOnStderr(const std::string& text);
@@ -108,6 +111,7 @@ private:
     // What our own dials end in once their seconds have passed (691 for a wrong password),
     // by handle: the file has no place for it.
     std::map<TConnectionHandle, int> dialOutcome_;
+    std::map<TConnectionHandle, int> hangUpsRefused_;
 };
 
 } // namespace kostolux

@@ -140,9 +140,16 @@ bool ReplaceFile(const fs::path& target, std::string_view bytes, const struct st
     const fs::path& tempName = temporary->path;
     TFd fd(temporary->fd);
     if (old != nullptr) {
-        // Best effort: root rewriting a user's file should not take it away from the user.
-        if (old->st_uid != ::geteuid() || old->st_gid != ::getegid())
-            (void)::fchown(fd.Get(), old->st_uid, old->st_gid);
+        // Root rewriting a user's file must not take it away from the user: a file whose owner
+        // cannot be kept stays as it was, and the write fails as on a read-only file. A group
+        // we may not give leaves our own file ours, which is all it needs to stay usable.
+        if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) {
+            const bool kept = ::fchown(fd.Get(), old->st_uid, old->st_gid) == 0;
+            if (!kept && old->st_uid != ::geteuid()) {
+                ::unlink(tempName.c_str());
+                return false;
+            }
+        }
         (void)::fchmod(fd.Get(), old->st_mode & 07777);
     }
     const bool written = WriteAll(fd.Get(), bytes) && ::fsync(fd.Get()) == 0 && fd.Close();

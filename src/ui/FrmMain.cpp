@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/FrmMain.h"
 
+#include "platform/WindowFrame.h"
 #include "platform/WindowSystem.h"
 #include "resources/BuiltInImages.h"
 #include "resources/DesignFonts.h"
@@ -112,6 +113,8 @@ TFrmMain::TFrmMain(QWidget* parent)
     btnStartStop_->setIcon(glyph);
     btnStartStop_->setIconSize(QSize(18, 18));
     btnStartStop_->setToolTip("manuell Starten");
+    // The button takes Space as a click; with Ctrl held, Space is the menu's key.
+    btnStartStop_->installEventFilter(this);
     connect(btnStartStop_, &QToolButton::clicked, this, [this] {
         if (onStartStopClicked)
             onStartStopClicked();
@@ -316,18 +319,53 @@ void TFrmMain::LblZone2DblClick() {
 void TFrmMain::SetStayOnTop(bool onTop) {
     if (StayOnTop() == onTop)
         return;
-    const bool visible = isVisible();
+    // A window made anew would be placed where Qt believes the old one was, which under a
+    // framing window manager may still be 0, 0; the window that exists changes its state.
+    if (QWindow* window = windowHandle()) {
+        window->setFlag(Qt::WindowStaysOnTopHint, onTop);
+        // The widget's own record follows without a new window.
+        Qt::WindowFlags flags = windowFlags();
+        flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+        overrideWindowFlags(flags);
+        return;
+    }
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (visible)
-        show();
 }
 
 bool TFrmMain::StayOnTop() const {
+    if (const QWindow* window = windowHandle())
+        return window->flags().testFlag(Qt::WindowStaysOnTopHint);
     return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
 QPoint TFrmMain::KeyboardMenuPoint() const {
     return QPoint(x() + 25, y() + 40);
+}
+
+void TFrmMain::SyncPlace() {
+    const QWindow* window = windowHandle();
+    if (window == nullptr || !CanPlaceOwnWindows())
+        return;
+    if (const auto shown = FramePlaceOnScreen(*window); shown && *shown != pos())
+        move(*shown);
+}
+
+QPoint TFrmMain::Place() {
+    SyncPlace();
+    return pos();
+}
+
+bool TFrmMain::MenuKey(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Space || !(key->modifiers() & Qt::ControlModifier))
+        return false;
+    if (event->type() == QEvent::KeyPress) {
+        SyncPlace();
+        popup_->Menu()->popup(KeyboardMenuPoint());
+    }
+    return true;
 }
 
 void TFrmMain::JumpAway(QWidget*, QPoint local) {
@@ -336,12 +374,17 @@ void TFrmMain::JumpAway(QWidget*, QPoint local) {
 }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (MenuKey(event))
+        return true;
     auto* control = qobject_cast<QWidget*>(watched);
-    if (!control)
+    if (!control || control == btnStartStop_)
         return QFrame::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* me = static_cast<QMouseEvent*>(event);
+        // The drag moves from where Qt takes the display for, and the menu stays open only
+        // where the button's release is seen on it: that must be where the user sees both.
+        SyncPlace();
         if (me->button() == Qt::LeftButton) {
             // Where only the compositor may move windows, it drags the display for us.
             if (!CanPlaceOwnWindows() && windowHandle()) {
@@ -386,10 +429,8 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFrmMain::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Space && (event->modifiers() & Qt::ControlModifier)) {
-        popup_->Menu()->popup(KeyboardMenuPoint());
+    if (MenuKey(event))
         return;
-    }
     QFrame::keyPressEvent(event);
 }
 

@@ -63,6 +63,9 @@ public:
 
     // Where the window shows the menu for Ctrl+Space.
     QPoint KeyboardMenuPoint() const;
+    // The window's place as the user sees it (QWidget::pos()), Qt's record of it put right
+    // first where the window system shows the window elsewhere.
+    QPoint Place();
 
     // Wiring to the owner.
     std::function<void(TTrayState)> onTrayIcon;
@@ -83,6 +86,9 @@ private:
     QFrame* AddBevel(const char* name, QRect geometry, const QString& hint);
     QLabel* LabelOf(TLabel label) const;
     void JumpAway(QWidget* control, QPoint local);
+    void SyncPlace();
+    // Ctrl+Space, whichever of the window's controls has the focus; true when it was that.
+    bool MenuKey(const QEvent* event);
 
     QFrame* pnlMain_;
     QToolButton* btnStartStop_;

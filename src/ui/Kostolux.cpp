@@ -58,8 +58,6 @@ namespace kostolux {
 
 namespace {
 
-constexpr int TickIntervalMs = 988;
-
 // The tariff options in effect, where the statistics' comparison starts from.
 TComparisonSettings TariffOptionsNow(const ICounterSettings& settings, int cityPlusAllowance,
                                      const std::string& billingDayText) {
@@ -173,9 +171,15 @@ bool TKostolux::StartUp() {
 
 void TKostolux::CreateDisplay() {
     frmMain_ = std::make_unique<TFrmMain>();
-    if (!messages_)
-        messages_ = std::make_unique<TQtMessages>(frmMain_.get());
+    TQtMessages* screenBoxes = nullptr;
+    if (!messages_) {
+        auto boxes = std::make_unique<TQtMessages>(frmMain_.get());
+        screenBoxes = boxes.get();
+        messages_ = std::move(boxes);
+    }
     boxes_ = std::make_unique<TProgramMessages>(*messages_, [this] { return tickDepth_ > 0; });
+    if (screenBoxes)
+        boxes_->closeShown = [screenBoxes] { screenBoxes->CloseNewest(); };
 
     trayIcon_ = new TTrayIcon(frmMain_->PopupMenu().Menu(), this);
     trayIcon_->onClick = [this] {
@@ -323,7 +327,7 @@ void TKostolux::CreateDialUpControl() {
     menus_->onDial = [this](const std::string& entry) {
         dialUpControl_->Dialer().DialConnection(entry);
     };
-    menus_->onHangUp = [this] { dialUpControl_->HangUp(); };
+    menus_->onHangUp = [this] { dialUpControl_->Dialer().HangUpAndWatch(); };
 }
 
 // The monitor the counter polls, the counter, and the settings file that holds both.
@@ -336,14 +340,13 @@ void TKostolux::CreateCounter() {
     counter_ = std::make_unique<TChargeCounter>(TCounterPorts{
         clock_, *settings_, *frmMain_, *this, *monitor_, *log_, *entryList_, *sound_});
     ruleSetChoice_ = std::make_unique<TRuleSetChoice>(
-        [this](const std::string& entry) { return entryList_->RuleSetFileOf(entry); }, *messages_,
+        [this](const std::string& entry) { return entryList_->RuleSetFileOf(entry); }, *boxes_,
         paths_.folder / RuleSetFolderName);
     counter_->SetRuleSetChoice(ruleSetChoice_.get());
     dialUpControl_->UnitEnd().SetCounter(*counter_);
-    costLimit_ = std::make_unique<TCostLimitGuard>(TCostLimitGuardPorts{*counter_, *frmMain_,
-                                                                        clock_, *sound_, *boxes_,
-                                                                        dialUpControl_->UnitEnd()},
-                                                   [this] { return CostLimitLogFiles(); });
+    costLimit_ = std::make_unique<TCostLimitGuard>(
+        TCostLimitGuardPorts{*counter_, clock_, *sound_, *boxes_, dialUpControl_->UnitEnd()},
+        [this] { return CostLimitLogFiles(); });
     dialUpControl_->Dialer().SetDialGuard([this] { return costLimit_->ConfirmDial(); });
     config_ = std::make_unique<TConfigStore>(*controls_, *counter_, *log_, *boxes_, clock_, paths_);
     // The profiles' sections and the cost limit's, read and written with the others.
@@ -353,7 +356,15 @@ void TKostolux::CreateCounter() {
                 connectionsPage_->LoadProfiles(ini);
             else
                 entryList_->LoadProfiles(ini);
-            SetCostLimitOptions(ReadCostLimitOptions(ini));
+            const TCostLimitOptions limits = ReadCostLimitOptions(ini);
+            SetCostLimitOptions(limits);
+            // Told once, not at every reading back of the same file.
+            if (std::string unreadable = UnreadableLimitText(limits);
+                unreadable != unreadableLimitTold_) {
+                unreadableLimitTold_ = std::move(unreadable);
+                if (!unreadableLimitTold_.empty())
+                    boxes_->Error(unreadableLimitTold_);
+            }
         },
         [this](TIniFile& ini) {
             const bool profilesSaved = connectionsPage_ ? connectionsPage_->SaveProfiles(ini)
@@ -363,7 +374,7 @@ void TKostolux::CreateCounter() {
 
     timer1_ = new QTimer(this);
     timer1_->setObjectName("Timer1");
-    timer1_->setInterval(TickIntervalMs);
+    timer1_->setInterval(CounterTickMs);
     // A coarse timer would round the interval to whole seconds: the display would skip
     // and stall seconds.
     timer1_->setTimerType(Qt::PreciseTimer);
@@ -387,7 +398,7 @@ void TKostolux::WireDisplay() {
     frmMain_->onDoubleClick = [this] {
         options_->SetChecked(TCtl::ChkAusblenden, !options_->Checked(TCtl::ChkAusblenden));
     };
-    frmMain_->onStartStopClicked = [this] { counter_->BtnStartStopClick(false); };
+    frmMain_->onStartStopClicked = [this] { StartStopClick(false); };
     frmMain_->onCloseQuery = [this] { return FormCloseQuery(); };
 }
 
@@ -430,12 +441,19 @@ void TKostolux::FinishOnceDrawn() {
         new TFirstPaint(*frmMain_, finish);
 }
 
-void TKostolux::FinishStartUp() {
+void TKostolux::FinishStartUp(bool fromTick) {
     if (startUpComplete_ || shutDown_)
         return;
     startUpComplete_ = true;
     ConnectDialUp();
-    DialAtStart();
+    // Its password prompt and the limit's question must not hold the tick.
+    if (fromTick)
+        QTimer::singleShot(0, this, [this] {
+            if (!shutDown_)
+                DialAtStart();
+        });
+    else
+        DialAtStart();
 }
 
 void TKostolux::ConnectDialUp() {
@@ -479,10 +497,18 @@ void TKostolux::DialAtStart() {
 void TKostolux::Timer1Timer() {
     // A display not drawn by now holds the service back no longer: the first tick needs it.
     if (!startUpComplete_)
-        FinishStartUp();
+        FinishStartUp(true);
     ++tickDepth_;
     counter_->Tick();
+    dialUpControl_->Dialer().WatchHangUp();
     CostLimitTick();
+    --tickDepth_;
+}
+
+// A count's start and stop open no box either: what they report follows once they are through.
+void TKostolux::StartStopClick(bool fromMenuItem) {
+    ++tickDepth_;
+    counter_->BtnStartStopClick(fromMenuItem);
     --tickDepth_;
 }
 
@@ -515,8 +541,7 @@ void TKostolux::EndOnSignal() {
 
 void TKostolux::WireMenu() {
     TPopupMenu& menu = frmMain_->PopupMenu();
-    connect(menu.MnuManuellStarten(), &QAction::triggered, this,
-            [this] { counter_->BtnStartStopClick(true); });
+    connect(menu.MnuManuellStarten(), &QAction::triggered, this, [this] { StartStopClick(true); });
     connect(menu.MnuTarifbersicht(), &QAction::triggered, this,
             [this] { MnuTarifbersichtClick(); });
     connect(menu.MnuBilanzo(), &QAction::triggered, this, [this] { MnuBilanzoClick(); });
@@ -602,15 +627,18 @@ void TKostolux::CostLimitTick() {
                            settings_->Signal(3));
     if (const auto wait = dialUpControl_->UnitEnd().Tick())
         frmMain_->SetLabel(TLabel::CountDown, FormatCountDown(*wait));
-    const std::vector<std::string> messages = costLimit_->Tick();
+    const TCostLimitMessages messages = costLimit_->TickMessages();
     const std::string status = costLimit_->StatusText();
     if (status != costLimitStatus_) {
         costLimitStatus_ = status;
         frmMain_->SetLabelHint(TLabel::Betrag, status);
     }
     // Called inside the tick: the program's boxes show them once the tick has returned.
-    for (const std::string& text : messages)
+    for (const std::string& text : messages.failures)
         boxes_->Information(text);
+    // A later level makes an earlier one that is still unanswered void.
+    for (const std::string& text : messages.levels)
+        boxes_->InformationOf("Kostenlimit", text);
 }
 
 void TKostolux::Shutdown() {
@@ -652,8 +680,8 @@ void TKostolux::HideToTray(bool askedByUser) {
         // Without a notification area a hidden display could never be brought back.
         if (!trayAvailable_()) {
             if (askedByUser)
-                messages_->Error("Es gibt keinen Infobereich (System-Tray),\rin den das "
-                                 "Fenster ausgeblendet werden könnte.");
+                boxes_->Error("Es gibt keinen Infobereich (System-Tray),\rin den das "
+                              "Fenster ausgeblendet werden könnte.");
             return;
         }
         frmMain_->hide();

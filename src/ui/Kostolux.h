@@ -143,13 +143,14 @@ private:
     void StartTick();
     void FinishOnceDrawn();
     // Then, from the event loop:
-    void FinishStartUp();
+    void FinishStartUp(bool fromTick = false);
     void ConnectDialUp();
     void ListDialUpEntries();
     void DialAtStart();
 
     // The slot of Timer1.
     void Timer1Timer();
+    void StartStopClick(bool fromMenuItem);
     static void CloseModalWindows();
     void UpdateDialSubmenu();
     void HideToTray(bool askedByUser);
@@ -210,6 +211,7 @@ private:
     std::optional<std::vector<std::string>> profileLogChoices_;
     std::unique_ptr<TCostLimitGuard> costLimit_;
     std::string costLimitStatus_; // "Limit: ..." for the tray tooltip
+    std::string unreadableLimitTold_;
     TTrayIcon* trayIcon_ = nullptr;
     QTimer* timer1_ = nullptr;
     bool windowHidden_ = false;

@@ -57,11 +57,11 @@ bool TMainControls::Enabled(TCtl ctl) const {
 // Where the compositor places the display (Wayland), the program never learns the place; the
 // saved one stays as it was rather than turning into 0, 0.
 int TMainControls::WindowLeft() const {
-    return CanPlaceOwnWindows() ? main_.x() : placed_.x();
+    return CanPlaceOwnWindows() ? main_.Place().x() : placed_.x();
 }
 
 int TMainControls::WindowTop() const {
-    return CanPlaceOwnWindows() ? main_.y() : placed_.y();
+    return CanPlaceOwnWindows() ? main_.Place().y() : placed_.y();
 }
 
 void TMainControls::SetWindowPos(int left, int top) {

@@ -28,11 +28,26 @@ TProgramMessages::TProgramMessages(IMessages& boxes, std::function<bool()> defer
     : QObject(parent), boxes_(boxes), deferNow_(std::move(deferNow)) {}
 
 void TProgramMessages::Error(const std::string& text) {
-    Show({false, text});
+    Show({false, text, {}});
 }
 
 void TProgramMessages::Information(const std::string& text) {
-    Show({true, text});
+    Show({true, text, {}});
+}
+
+void TProgramMessages::InformationOf(const std::string& source, const std::string& text) {
+    for (TBox& waiting : pending_) {
+        if (waiting.source == source) {
+            waiting.text = text;
+            return;
+        }
+    }
+    if (showing_ && shownSource_ == source && closeShown && !endingUnattended_) {
+        pending_.push_front({true, text, source});
+        closeShown();
+        return;
+    }
+    Show({true, text, source});
 }
 
 void TProgramMessages::Show(const TBox& box) {
@@ -40,13 +55,6 @@ void TProgramMessages::Show(const TBox& box) {
         std::fprintf(stderr, "kostolux: %s\n", OneLine(box.text).c_str());
         if (!box.information)
             ShowDetachedErrorBox(box.text);
-        return;
-    }
-    if (!deferNow_() && pending_.empty() && !showing_) {
-        if (box.information)
-            boxes_.Information(box.text);
-        else
-            boxes_.Error(box.text);
         return;
     }
     // A failure that repeats while its first box waits (a line still listed with its error
@@ -57,12 +65,18 @@ void TProgramMessages::Show(const TBox& box) {
     if (waiting)
         return;
     pending_.push_back(box);
-    if (pending_.size() == 1 && !showing_)
+    if (showing_)
+        return;
+    if (!deferNow_() && pending_.size() == 1) {
+        ShowPending();
+        return;
+    }
+    if (pending_.size() == 1)
         QTimer::singleShot(0, this, [this] { ShowPending(); });
 }
 
 void TProgramMessages::ShowPending() {
-    if (showing_)
+    if (showing_ || pending_.empty())
         return;
     if (deferNow_()) {
         QTimer::singleShot(RetryMs, this, [this] { ShowPending(); });
@@ -77,11 +91,14 @@ void TProgramMessages::ShowPending() {
             showing_ = false;
             Show(box);
             showing_ = true;
-        } else if (box.information) {
-            boxes_.Information(box.text);
-        } else {
-            boxes_.Error(box.text);
+            continue;
         }
+        shownSource_ = box.source;
+        if (box.information)
+            boxes_.Information(box.text);
+        else
+            boxes_.Error(box.text);
+        shownSource_.clear();
     }
     showing_ = false;
 }

@@ -24,6 +24,12 @@ public:
     void Information(const std::string& text) override;
     bool Confirm(const std::string& text) override { return boxes_.Confirm(text); }
 
+    // A message whose source makes its earlier ones void (the cost limit's levels): it takes
+    // the place of one not yet shown, and one still open is closed for it.
+    void InformationOf(const std::string& source, const std::string& text);
+    // Closes the box open now; set where the boxes are windows that can be closed.
+    std::function<void()> closeShown;
+
     void SetEndingUnattended(bool ending) { endingUnattended_ = ending; }
     // Boxes not yet shown.
     std::size_t Pending() const { return pending_.size(); }
@@ -32,6 +38,7 @@ private:
     struct TBox {
         bool information;
         std::string text;
+        std::string source; // empty: none
     };
     void Show(const TBox& box);
     void ShowPending();
@@ -40,6 +47,7 @@ private:
     std::function<bool()> deferNow_;
     std::deque<TBox> pending_;
     bool showing_ = false;
+    std::string shownSource_;
     bool endingUnattended_ = false;
 };
 

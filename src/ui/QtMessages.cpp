@@ -20,9 +20,7 @@ QString BoxText(const std::string& text) {
 
 // The buttons carry German texts of their own, so that they are German also where Qt's
 // translations are not installed.
-QMessageBox::StandardButton RunBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                                   QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, QStringLiteral("Kostolux Pro"), text, buttons, parent);
+void Caption(QMessageBox& box) {
     const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
         {QMessageBox::Yes, "&Ja"},
         {QMessageBox::No, "&Nein"},
@@ -31,7 +29,6 @@ QMessageBox::StandardButton RunBox(QWidget* parent, QMessageBox::Icon icon, cons
     for (const auto& [button, caption] : captions)
         if (QAbstractButton* b = box.button(button))
             b->setText(QString::fromUtf8(caption));
-    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 } // namespace
@@ -42,17 +39,32 @@ QWidget* TQtMessages::BoxParent() const {
     return display_ && display_->isVisible() ? display_ : nullptr;
 }
 
+int TQtMessages::Run(int icon, const std::string& text, int buttons) {
+    QMessageBox box(static_cast<QMessageBox::Icon>(icon), QStringLiteral("Kostolux Pro"),
+                    BoxText(text), static_cast<QMessageBox::StandardButtons>(buttons), BoxParent());
+    Caption(box);
+    open_.emplace_back(&box);
+    const int result = box.exec();
+    std::erase_if(open_, [&box](const QPointer<QMessageBox>& b) { return !b || b == &box; });
+    return result;
+}
+
+void TQtMessages::CloseNewest() {
+    std::erase_if(open_, [](const QPointer<QMessageBox>& b) { return !b; });
+    if (!open_.empty())
+        open_.back()->done(QMessageBox::Ok);
+}
+
 void TQtMessages::Error(const std::string& text) {
-    RunBox(BoxParent(), QMessageBox::Critical, BoxText(text), QMessageBox::Ok);
+    Run(QMessageBox::Critical, text, QMessageBox::Ok);
 }
 
 void TQtMessages::Information(const std::string& text) {
-    RunBox(BoxParent(), QMessageBox::Information, BoxText(text), QMessageBox::Ok);
+    Run(QMessageBox::Information, text, QMessageBox::Ok);
 }
 
 bool TQtMessages::Confirm(const std::string& text) {
-    return RunBox(BoxParent(), QMessageBox::Question, BoxText(text),
-                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return Run(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 } // namespace kostolux

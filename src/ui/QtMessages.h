@@ -3,6 +3,10 @@
 
 #include "core/Dialogs.h"
 
+#include <QPointer>
+#include <vector>
+
+class QMessageBox;
 class QWidget;
 
 namespace kostolux {
@@ -20,9 +24,14 @@ public:
     // is shown. A window manager keeps a box in front of the window it belongs to; a box of
     // no window would open behind the always-on-top display.
     QWidget* BoxParent() const;
+    // Closes the box opened last of those still open, as if answered with OK.
+    void CloseNewest();
 
 private:
+    int Run(int icon, const std::string& text, int buttons);
+
     QWidget* display_;
+    std::vector<QPointer<QMessageBox>> open_;
 };
 
 } // namespace kostolux

@@ -87,6 +87,8 @@ TEST_F(RuleSetCommands, KostenCountsByTheRuleSet) {
 TEST_F(RuleSetCommands, FaultsAreToldInGerman) {
     const std::string broken = (folder.Path() / "kaputt.rst").string();
     test::WriteBytes(broken, "name=X\ndefault=(0.1,60)\non (mondai) between () use (1,1)\n");
+    const std::string dear = (folder.Path() / "teuer.rst").string();
+    test::WriteBytes(dear, "name=Teuer\ndefault=(999999999.9999,1)\n");
     struct TCase {
         std::vector<std::string> args;
         int status;
@@ -94,16 +96,25 @@ TEST_F(RuleSetCommands, FaultsAreToldInGerman) {
     };
     const TCase cases[] = {
         {{"regelsatz", broken},
-         1,
+         2,
          "kostolux-rechner: Regelsatz \"" + broken +
              "\", Zeile 3: Unbekannter Tag \"mondai\" (erlaubt: monday bis sunday, MM/TT, "
              "easter, easter+N, easter-N)\n"},
         {{"regelsatz", file + ".fehlt"},
-         1,
+         2,
          "kostolux-rechner: Regelsatz \"" + file + ".fehlt\": Die Datei gibt es nicht.\n"},
         {{"regelsatz", folder.Path().string()},
-         1,
+         2,
          "kostolux-rechner: Regelsatz \"" + folder.Path().string() + "\": Das ist keine Datei.\n"},
+        // The commands that price by a rule set end alike when the file is broken or missing.
+        {{"tarif", "--regelsatz", broken, "21.12.2026", "10:00"},
+         2,
+         "kostolux-rechner: Regelsatz \"" + broken +
+             "\", Zeile 3: Unbekannter Tag \"mondai\" (erlaubt: monday bis sunday, MM/TT, "
+             "easter, easter+N, easter-N)\n"},
+        {{"kosten", "--regelsatz", file + ".fehlt", "21.12.2026", "10:00", "00:01:00"},
+         2,
+         "kostolux-rechner: Regelsatz \"" + file + ".fehlt\": Die Datei gibt es nicht.\n"},
         {{"regelsatz"}, 2, "kostolux-rechner: Aufruf: kostolux-rechner regelsatz DATEI\n"},
         {{"tarif", "--regelsatz", file, "21.12.2026"},
          2,
@@ -115,6 +126,11 @@ TEST_F(RuleSetCommands, FaultsAreToldInGerman) {
         {{"kosten", "--regelsatz", file, "21.12.2026", "10:00", "1:00"},
          2,
          "kostolux-rechner: Ungültige Dauer \"1:00\". Erwartet: hh:mm:ss, z. B. 00:04:30\n"},
+        // A sum the counter had to stop at its bound is no answer.
+        {{"kosten", "--regelsatz", dear, "21.12.2026", "10:00", "00:20:00"},
+         2,
+         "kostolux-rechner: Der Betrag erreicht 1000000000000,00 DM, die höchste darstellbare "
+         "Summe.\n"},
         {{"tarif", "--regelsatz", file, "21.12.2026", "10:00", "--isdn"},
          2,
          "kostolux-rechner: Unbekannte Option \"--isdn\" für tarif --regelsatz.\n"},

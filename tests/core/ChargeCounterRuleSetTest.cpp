@@ -104,5 +104,29 @@ TEST(RuleSetLiveCount, WithoutARuleSetTheBuiltInTariffCounts) {
     EXPECT_EQ(rig.counter.RuleSet(), nullptr);
 }
 
+// The dearest price a file may give, every second for 300 hours, two channels: the sum stops
+// at its bound instead of running over.
+TEST(RuleSetLiveCount, TheDearestPriceOverHundredsOfHoursStopsAtTheBound) {
+    TCounterRig rig(At(2026, 12, 21, 10, 0));
+    const test::TFixedRuleSetChoice choice("name=Teuer\ndefault=(999999999.9999,1)\n");
+    rig.counter.SetRuleSetChoice(&choice);
+    rig.settings.bundling = true;
+    rig.StartManual();
+    EXPECT_EQ(rig.counter.RuleSetAmount(), 2 * 9'999'999'999'999);
+    TMoney last = rig.counter.RuleSetAmount();
+    for (int hour = 1; hour <= 300; ++hour) {
+        rig.TickUntilElapsed(hour * 3600);
+        ASSERT_GE(rig.counter.RuleSetAmount(), last) << "hour " << hour;
+        last = rig.counter.RuleSetAmount();
+    }
+    EXPECT_EQ(last, MaxAmount);
+    EXPECT_EQ(rig.counter.ExactAmount(), MaxAmount);
+    EXPECT_EQ(rig.Label(TLabel::Betrag), "1000000000000,00");
+    EXPECT_EQ(rig.counter.PaidUnits(), 2 * (300 * 3600 + 1));
+    rig.StopManual();
+    const std::string& text = rig.log.text["/prog/kostolux.LOG"];
+    EXPECT_NE(text.find(" R G 2160002 1000000000000,00\r\n"), std::string::npos) << text;
+}
+
 } // namespace
 } // namespace kostolux

@@ -2,8 +2,11 @@
 #include "CounterFixture.h"
 #include "core/BillingPeriod.h"
 #include "core/Numbers.h"
+#include "log/CountSimulation.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 
 namespace kostolux::test {
@@ -388,19 +391,75 @@ TEST(ChargeCounter, CountOverTwentyFourHoursWrapsTimeAndTOnlineMinutes) {
     EXPECT_EQ(rig.counter.TOnlinePaidMinutes(), minutesDayOne);
 }
 
-TEST(ChargeCounter, HeldUpTicksGrantOneMissingUnitPerTick) {
-    TCounterRig rig; // 90-second units
-    rig.StartManual();
-    rig.clock.AdvanceMs(300000); // the system was busy for five minutes
-    rig.counter.Tick();
-    EXPECT_EQ(rig.counter.PaidUnits(), 2);
-    rig.Tick();
-    EXPECT_EQ(rig.counter.PaidUnits(), 3);
-    rig.Tick();
-    EXPECT_EQ(rig.counter.PaidUnits(), 4);
-    rig.Tick();
-    EXPECT_EQ(rig.counter.PaidUnits(), 4); // countdown positive again
-    EXPECT_EQ(rig.counter.NextBoundaryMs(), 360000);
+// The log line from its duration on: "00:00:13 R G  14   0,14".
+std::string FromDuration(const std::string& line) {
+    return line.size() > 33 ? line.substr(33) : line;
+}
+
+// After a gap in the ticks (the program stopped, a busy system, a suspend with the line
+// kept up) every unit that fell due is booked before the stop is logged, so that the line
+// says what `kostolux-rechner kosten` says for its duration.
+TEST(ChargeCounter, AGapInTheTicksBooksEveryUnitDueBeforeTheStop) {
+    struct TGapCase {
+        const char* what;
+        const char* ruleSet; // nullptr: the built-in tariff
+        TTariffZone zone;
+        double before; // seconds counted before the gap
+        std::int64_t gapMs;
+        double after; // seconds the line stays up after the gap; 0: gone at the next poll
+        int units;    // as the line must carry them
+    };
+    const TGapCase cases[] = {
+        {"1-s units, line down 3 s after the gap", "name=Sekunde\ndefault=(0.01,1)\n", tzCity, 4,
+         6000, 3, 14},
+        {"1-s units, line gone at the next poll", "name=Sekunde\ndefault=(0.01,1)\n", tzCity, 4,
+         6000, 0, 11},
+        {"built-in 15-s units, line gone at the next poll", nullptr, tzService01805, 4, 46000, 0,
+         4},
+        {"built-in 15-s units, line down 3 s after the gap", nullptr, tzService01805, 4, 46000, 3,
+         4},
+        {"City 90-s units, five busy minutes", nullptr, tzCity, 1, 300000, 0, 4},
+        {"Regional over the tenth minute", nullptr, tzRegion50, 300, 600000, 0, 31},
+        {"T-Online, paid minutes", nullptr, tzTOnline, 10, 420000, 0, 5},
+    };
+    for (const TGapCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<TFixedRuleSetChoice> ruleSet =
+            c.ruleSet ? std::optional<TFixedRuleSetChoice>(std::in_place, c.ruleSet) : std::nullopt;
+        TCounterRig rig;
+        rig.settings.zone = c.zone;
+        rig.counter.SetRuleSetChoice(ruleSet ? &*ruleSet : nullptr);
+        rig.counter.SetTOnlineUsed(TOnlineFreeAllowance); // T-Online minutes are paid
+        rig.Tick();                                       // the monitor sees the login
+        ASSERT_TRUE(rig.counter.Counting());
+        const TDateTime start = rig.counter.StartTime();
+        rig.TickUntilElapsed(c.before);
+        rig.clock.AdvanceMs(c.gapMs);
+        if (c.after > 0) {
+            rig.counter.Tick();
+            // All at this one tick, and the crash marker carries them.
+            EXPECT_GT(rig.counter.NextBoundaryMs(), rig.counter.ElapsedMs());
+            EXPECT_EQ(ParseWholeNumber(rig.log.marker.substr(22, 3)), rig.counter.PaidUnits())
+                << rig.log.marker;
+            rig.TickUntilElapsed(c.before + static_cast<double>(c.gapMs) / 1000 + c.after);
+        }
+        rig.line.up = false;
+        rig.counter.Tick();
+        ASSERT_FALSE(rig.counter.Counting());
+
+        const std::string line = rig.log.text["/prog/kostolux.LOG"];
+        ASSERT_GE(line.size(), 44u) << line;
+        TCostRequest kosten;
+        kosten.zone = c.zone;
+        kosten.start = start;
+        kosten.durationMs =
+            std::llround(ParseTimeOfDay(line.substr(33, 8)).value_or(0.0) * 86400000.0);
+        kosten.ruleSet = ruleSet ? ruleSet->set : nullptr;
+        kosten.tOnlineUsed = TOnlineFreeAllowance;
+        const TCostResult expected = SimulateCount(kosten);
+        EXPECT_EQ(FromDuration(line.substr(0, line.size() - 2)), FromDuration(expected.entryLine));
+        EXPECT_EQ(expected.units, c.units) << expected.entryLine;
+    }
 }
 
 TEST(ChargeCounter, SettingTheClockDuringACountDoesNotMoveTheElapsedTime) {

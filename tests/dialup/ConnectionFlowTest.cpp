@@ -189,5 +189,59 @@ TEST(ConnectionFlow, AutomaticHangUpIsOffAgainForTheNextConnection) {
     EXPECT_EQ(rig.menu.autoHangCaption, "&Automatisch Auflegen");
 }
 
+struct TGivenUpCase {
+    const char* what;
+    bool redial; // the redial dialog's "Abbrechen", else the error box
+};
+
+void PrintTo(const TGivenUpCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class ConnectionFlowGivenUp : public ::testing::TestWithParam<TGivenUpCase> {};
+
+// The entry's name is taken when its dial is first seen; a dial that ends without a
+// connection must not hand it to the manual count that follows, nor to its crash marker.
+TEST_P(ConnectionFlowGivenUp, LeavesNoNameForTheNextManualCount) {
+    TFlowRig rig;
+    rig.redialSettings.redial = GetParam().redial;
+    rig.redialPrompt.answers = {false};
+    rig.control.Dialer().DialConnection(std::string("Arcor"));
+    rig.Tick();
+    rig.dialUp.SetStatus(rig.current, false, 678);
+    rig.Tick();
+    rig.dialUp.RemoveAll();
+    rig.Tick();
+    ASSERT_FALSE(rig.view.ProductRed());
+
+    rig.view.SetStartStopDown(true);
+    rig.counter.BtnStartStopClick(false);
+    rig.Tick(2);
+    EXPECT_EQ(rig.log.marker.find("Arcor"), std::string::npos) << rig.log.marker;
+    rig.view.SetStartStopDown(false);
+    rig.counter.BtnStartStopClick(false);
+    const std::string line = rig.log.text[rig.log.fileName];
+    EXPECT_TRUE(line.ends_with("   1   0,12\r\n")) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Failure, ConnectionFlowGivenUp,
+                         ::testing::Values(TGivenUpCase{"error_box", false},
+                                           TGivenUpCase{"redial_cancelled", true}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A count of the connection keeps its name to the end of its line.
+TEST(ConnectionFlow, ALineThatGoesKeepsItsNameOnTheCountsLine) {
+    TFlowRig rig;
+    rig.control.Dialer().DialConnection(std::string("Arcor"));
+    rig.dialUp.SetStatus(rig.current, true);
+    rig.Tick(3);
+    ASSERT_TRUE(rig.counter.Counting());
+    rig.dialUp.RemoveAll();
+    rig.Tick();
+    ASSERT_FALSE(rig.counter.Counting());
+    const std::string line = rig.log.text[rig.log.fileName];
+    EXPECT_TRUE(line.ends_with(" 0,12 Arcor\r\n")) << line;
+}
+
 } // namespace
 } // namespace kostolux::test

@@ -64,7 +64,7 @@ struct TGuardRig {
     TRecordingMessages messages;
     TDialer dialer{dialUp, profiles, password, menu, launcher, flags, messages};
     TUnitEndHangUp unitEnd{dialer, menu};
-    TCostLimitGuard guard{{rig.counter, rig.view, rig.clock, rig.sound, messages, unitEnd},
+    TCostLimitGuard guard{{rig.counter, rig.clock, rig.sound, messages, unitEnd},
                           [this] { return std::vector<std::filesystem::path>{log}; }};
     TConnectionHandle connection = 0;
     std::vector<std::pair<int, std::string>> shown; // units booked when shown, message
@@ -94,14 +94,15 @@ TEST(CostLimitGuard, LimitReachedByTheRunningCountDropsTheLineAtTheEndOfTheUnit)
          {{2, "Das Kostenlimit für den Tag ist zu 80 % erreicht:\r0,24 von 0,30 DM."},
           {3, "Das Kostenlimit für den Tag ist erreicht:\r0,36 von 0,30 DM.\r"
               "Die Verbindung wird zum Ende der Einheit beendet."}}},
-        // without "Einheit ausnutzen" at once, at the tick that booked the unit
+        // without "Einheit ausnutzen" at once, at the tick that booked the unit: the box is
+        // read after the hang-up
         {"0,24",
          false,
          90000,
          91000,
          "C V   2   0,24",
          {{2, "Das Kostenlimit für den Tag ist erreicht:\r0,24 von 0,24 DM.\r"
-              "Die Verbindung wird beendet."}}},
+              "Die Verbindung wurde beendet."}}},
     };
     for (const TCase& c : cases) {
         TGuardRig g;
@@ -117,6 +118,24 @@ TEST(CostLimitGuard, LimitReachedByTheRunningCountDropsTheLineAtTheEndOfTheUnit)
         EXPECT_EQ(g.rig.sound.played, std::vector<std::string>(c.shown.size(), "limit.wav"))
             << c.dm;
     }
+}
+
+// With no decimals shown, 1,60 reads "2": the limit of 2 must judge what the count costs.
+TEST(CostLimitGuard, JudgesTheExactAmountNotTheRoundedDisplay) {
+    TGuardRig g;
+    const TFixedRuleSetChoice choice("name=Ganz\ncurrency_digits=0\ndefault=(0.4,2)\n");
+    g.rig.counter.SetRuleSetChoice(&choice);
+    g.Options("2", true, true);
+    g.Run();
+    const std::vector<std::pair<int, std::string>> shown{
+        {4, "Das Kostenlimit für den Tag ist zu 80 % erreicht:\r1,60 von 2,00 DM."},
+        // Two-second units are within the lead: hung up at once, and said so.
+        {5, "Das Kostenlimit für den Tag ist erreicht:\r2,00 von 2,00 DM.\r"
+            "Die Verbindung wurde beendet."}};
+    EXPECT_EQ(g.shown, shown);
+    const std::string line = g.LogLine();
+    ASSERT_GE(line.size(), 16u) << line;
+    EXPECT_EQ(line.substr(line.size() - 16, 14), "R G   5   2,00") << line;
 }
 
 TEST(CostLimitGuard, LoggedEntriesCountAndWithoutHangUpOnlyTheMessage) {

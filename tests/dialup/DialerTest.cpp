@@ -180,6 +180,58 @@ TEST(HangUp, KeepsTheProgramsWhileRedialling) {
     EXPECT_EQ(rig.launcher.StartedPrograms().size(), 1u);
 }
 
+// A hang-up the program decides on: tried until the line has gone, the user told once after
+// the last quick try, and tried now and then after that.
+TEST(HangUpAndWatch, TriesAgainTellsOnceAndEndsWhenTheLineHasGone) {
+    struct TCase {
+        const char* what;
+        int refused; // hang-ups the service refuses
+        bool drops;  // a taken hang-up ends the line
+        int ticks;   // ticks watched
+        std::size_t tries;
+        std::vector<std::string> told;
+        bool stillWatched;
+    };
+    const std::string refusedText =
+        "Die Verbindung konnte nicht beendet werden: Der Dienst lehnt ab.";
+    const TCase cases[] = {
+        {"taken", 0, true, 5, 1, {}, false},
+        {"refusedTwice", 2, true, 5, 3, {}, false},
+        {"refusedAlways", 1000, true, 3, 3, {refusedText}, true},
+        {"refusedAlwaysThenLater", 1000, true, 3 + HangUpRetryLaterTicks, 4, {refusedText}, true},
+        {"takenButTheLineStays",
+         0,
+         false,
+         3 * HangUpSettleTicks,
+         3,
+         {"Die Verbindung konnte nicht beendet werden: Die Leitung besteht weiter."},
+         true},
+    };
+    for (const TCase& c : cases) {
+        TDialerRig rig;
+        rig.dialUp.Add("Arcor", true, DialErrorNone);
+        rig.dialUp.refusedHangUps = c.refused;
+        rig.dialUp.dropsOnHangUp = c.drops;
+        rig.dialer.HangUpAndWatch();
+        for (int i = 0; i < c.ticks; ++i)
+            rig.dialer.WatchHangUp();
+        EXPECT_EQ(rig.dialUp.hangUps.size(), c.tries) << c.what;
+        EXPECT_EQ(rig.messages.errors, c.told) << c.what;
+        EXPECT_EQ(rig.dialer.HangUpWatched(), c.stillWatched) << c.what;
+    }
+    // Refused until the user was told; the next try later ends the line, without a word more.
+    TDialerRig rig;
+    rig.dialUp.Add("Arcor", true, DialErrorNone);
+    rig.dialUp.refusedHangUps = HangUpTries;
+    rig.dialUp.dropsOnHangUp = true;
+    rig.dialer.HangUpAndWatch();
+    for (int i = 0; i < HangUpTries + HangUpRetryLaterTicks + 1; ++i)
+        rig.dialer.WatchHangUp();
+    EXPECT_TRUE(rig.dialUp.connections.empty());
+    EXPECT_FALSE(rig.dialer.HangUpWatched());
+    EXPECT_EQ(rig.messages.errors.size(), 1u);
+}
+
 TEST(DialMenu, SwapsOnceEachWay) {
     TDialerRig rig;
     rig.dialer.ShowHangUpMenu();

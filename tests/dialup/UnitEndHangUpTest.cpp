@@ -15,7 +15,9 @@ namespace kostolux::test {
 namespace {
 
 struct TUnitEndRig {
-    explicit TUnitEndRig(TDateTime start, TTariffZone zone = tzCity) : counterRig(start) {
+    explicit TUnitEndRig(TDateTime start, TTariffZone zone = tzCity,
+                         const IRuleSetChoice* ruleSets = nullptr)
+        : counterRig(start) {
         dialUp.entries = std::vector<std::string>{"Arcor"};
         profiles.entries = {{"Arcor", "a", "pw", {}}};
         dialer.BuildConnectionMenu();
@@ -25,6 +27,7 @@ struct TUnitEndRig {
         unitEnd.SetCounter(counterRig.counter);
         unitEnd.SetOptions(true, 3);
         autoHang.SetUnitEnd(&unitEnd);
+        counterRig.counter.SetRuleSetChoice(ruleSets);
         counterRig.Tick(); // the monitor sees the login: an automatic count
     }
     // Ticks as the program does (counter, then the waiting hang-up) until the line is gone;
@@ -94,6 +97,68 @@ TEST(UnitEndHangUp, FallsIntoTheLastThreeSecondsOfTheRunningUnit) {
     }
 }
 
+struct TLengthCase {
+    const char* name;
+    const char* ruleSet; // nullptr: the built-in tariff
+    TTariffZone zone;
+    int unitSeconds;
+    bool atOnce;
+};
+
+class UnitEndHangUpByUnitLength : public testing::TestWithParam<TLengthCase> {};
+
+// Whatever the phase of the tick within the unit when the hang-up is decided, the line goes
+// down with at most one more unit booked: units too short for a tick to land in their last
+// seconds end at once, longer ones in those seconds of the running or the next unit.
+TEST_P(UnitEndHangUpByUnitLength, EndsTheLineWithAtMostOneMoreUnit) {
+    const TLengthCase& c = GetParam();
+    const int phases = c.unitSeconds * 1000 / CounterTickMs + 2;
+    for (int phase = 0; phase < phases; ++phase) {
+        SCOPED_TRACE("phase " + std::to_string(phase));
+        const std::optional<TFixedRuleSetChoice> ruleSet =
+            c.ruleSet ? std::optional<TFixedRuleSetChoice>(std::in_place, c.ruleSet) : std::nullopt;
+        TUnitEndRig rig(At(1999, 11, 15, 10, 0), c.zone, ruleSet ? &*ruleSet : nullptr);
+        rig.counterRig.TickUntilElapsed(10);
+        rig.counterRig.Tick(phase);
+        ASSERT_EQ(rig.counterRig.counter.UnitLengthSeconds(), c.unitSeconds);
+        const int unitsAtRequest = rig.counterRig.counter.PaidUnits();
+        const std::int64_t requestAt = rig.counterRig.counter.ElapsedMs();
+        rig.unitEnd.Request();
+        std::int64_t at = -1;
+        if (c.atOnce) {
+            EXPECT_EQ(rig.dialUp.hangUps.size(), 1u) << "not hung up at once";
+            if (!rig.dialUp.hangUps.empty())
+                at = requestAt;
+            rig.counterRig.line.up = false; // seen by the next tick's poll
+            rig.counterRig.Tick();
+        } else {
+            at = rig.RunUntilLineGone();
+        }
+        if (at < 0) {
+            ADD_FAILURE() << "the line was never hung up";
+            continue;
+        }
+        EXPECT_FALSE(rig.counterRig.counter.Counting());
+        EXPECT_LE(rig.counterRig.counter.PaidUnits(), unitsAtRequest + 1);
+        if (!c.atOnce) {
+            // In the last three seconds of a unit and not later than the next one's.
+            const std::int64_t left = rig.counterRig.counter.NextBoundaryMs() - at;
+            EXPECT_GT(left, 0);
+            EXPECT_LE(left, 3000);
+            EXPECT_LE(at - requestAt, 2 * c.unitSeconds * 1000);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, UnitEndHangUpByUnitLength,
+    testing::Values(
+        TLengthCase{"OneSecondRuleSet", "name=Sekunde\ndefault=(0.01,1)\n", tzCity, 1, true},
+        TLengthCase{"TwoSecondsRuleSet", "name=Zwei\ndefault=(0.01,2)\n", tzCity, 2, true},
+        TLengthCase{"FiveSecondsRuleSet", "name=Fuenf\ndefault=(0.01,5)\n", tzCity, 5, false},
+        TLengthCase{"FifteenSecondsBuiltIn01805", nullptr, tzService01805, 15, false}),
+    [](const testing::TestParamInfo<TLengthCase>& info) { return std::string(info.param.name); });
+
 TEST(UnitEndHangUp, AutomaticHangUpAfterItsMinutesWaitsForTheUnitEnd) {
     TUnitEndRig rig(At(1999, 11, 15, 10, 0));
     rig.input.answers = {std::string("1")};
@@ -144,18 +209,32 @@ TEST(UnitEndHangUp, ImmediateWhereNoUnitFollowsOrTheOptionIsOff) {
 TEST(UnitEndHangUp, DecisionFromTheTimeToTheNextBooking) {
     struct TCase {
         std::optional<std::int64_t> left;
+        std::int64_t unit;
         int lead;
         bool now;
         std::int64_t wait;
     };
     const TCase cases[] = {
-        {std::nullopt, 3, true, 0}, {3001, 3, false, 1},    {3000, 3, true, 0},
-        {1201, 3, true, 0},         {1200, 3, false, 1201}, {60000, 5, false, 55000},
+        {std::nullopt, 90000, 3, true, 0},
+        {3001, 90000, 3, false, 1},
+        {3000, 90000, 3, true, 0},
+        {1201, 90000, 3, true, 0},
+        {1200, 90000, 3, false, 1201},
+        {60000, 90000, 5, false, 55000},
+        // A tick need not land between 1,2 s and the end of units this short: at once.
+        {700, 1000, 3, true, 0},
+        {1200, 2000, 3, true, 0},
+        {400, 2000, 3, true, 0},
+        {1900, 2000, 3, true, 0},
+        // Long enough for a tick to land in the next unit's last seconds: wait for it.
+        {1000, 2200, 3, false, 1001},
+        {1000, 5000, 3, false, 1001},
+        {1000, 15000, 3, false, 1001},
     };
     for (const TCase& c : cases) {
-        const TUnitEndDecision d = DecideUnitEndHangUp(c.left, c.lead);
-        EXPECT_EQ(d.now, c.now) << c.left.value_or(-1);
-        EXPECT_EQ(d.waitMs, c.wait) << c.left.value_or(-1);
+        const TUnitEndDecision d = DecideUnitEndHangUp(c.left, c.unit, c.lead);
+        EXPECT_EQ(d.now, c.now) << c.left.value_or(-1) << " of " << c.unit;
+        EXPECT_EQ(d.waitMs, c.wait) << c.left.value_or(-1) << " of " << c.unit;
     }
 }
 

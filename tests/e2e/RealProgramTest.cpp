@@ -417,5 +417,118 @@ TEST_F(RealProgramRig, CostLimitHangsUpInTheLastSecondsOfTheSecondUnit) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << Errors();
 }
 
+enum class TUnderTheBox { LineDropped, Sigterm, Sigkill };
+
+struct TRuleSetBoxCase {
+    const char* what;
+    const char* file;
+    const char* content; // null: no such file
+    TUnderTheBox then;
+};
+
+void PrintTo(const TRuleSetBoxCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class RuleSetBox : public RealProgramRig, public ::testing::WithParamInterface<TRuleSetBoxCase> {
+protected:
+    void SetUp() override {
+        if (Shell("command -v xdotool").empty())
+            GTEST_SKIP() << "xdotool is not installed";
+        Prepare(true);
+    }
+    // The visible windows titled like the boxes.
+    std::size_t Boxes() const {
+        std::istringstream ids(Shell("DISPLAY=" + xvfb_->DisplayName() +
+                                     " xdotool search --onlyvisible --name '^Kostolux Pro$' "
+                                     "2>/dev/null"));
+        std::size_t found = 0;
+        for (std::string id; ids >> id;)
+            ++found;
+        return found;
+    }
+};
+
+// The entry's rule set cannot be read when its count starts, and the box that says so is
+// open: the count is under way by then, so a dropped line, a SIGTERM or a SIGKILL leaves one
+// complete, correct entry (after a SIGKILL: its open head and the crash marker's line).
+TEST_P(RuleSetBox, OpensOnceTheCountRunsAndWhatHappensUnderItLeavesACompleteEntry) {
+    const TRuleSetBoxCase& c = GetParam();
+    if (c.content) {
+        fs::create_directory(folder_.Path() / "Regelsätze");
+        WriteBytes(folder_.Path() / "Regelsätze" / c.file, c.content);
+    }
+    WriteBytes(File("kostolux.INI"), std::string("[Demo]\r\nRegelsatz=") + c.file + "\r\n");
+    WriteConnections("Demo\tconnected\t0\n");
+    Launch();
+    // The display's window bears the same title: the second one is the rule set's box.
+    ASSERT_TRUE(Eventually([&] { return Boxes() > 1 || !Running(); }, 20000) && Running())
+        << "no box: " << Errors();
+    const std::regex tail(R"(\d\d:\d\d:\d\d \d\d:\d\d:\d\d C [MNFV$]   1   0,12 Demo)");
+    const std::regex entry(std::string(Header) +
+                           R"([A-Z][a-z]\. \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d )"
+                           R"(\d\d:\d\d:\d\d 00:00:0\d C [MNFV$]   1   0,12 Demo\r\n)");
+    switch (c.then) {
+    case TUnderTheBox::LineDropped:
+        WriteConnections("");
+        ASSERT_TRUE(Eventually([&] { return Log().ends_with(" Demo\r\n"); }, 5000))
+            << "the count did not end under the box: " << Log();
+        EXPECT_EQ(Boxes(), 2u) << "the box was answered meanwhile";
+        EXPECT_TRUE(std::regex_match(Log(), entry)) << Log();
+        break;
+    case TUnderTheBox::Sigterm: {
+        ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+        const std::optional<int> status = WaitForExit(10000);
+        ASSERT_TRUE(status.has_value()) << "still running after SIGTERM";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << Errors();
+        EXPECT_TRUE(std::regex_match(Log(), entry)) << Log();
+        EXPECT_FALSE(fs::exists(File("kostolux.ERR")));
+        break;
+    }
+    case TUnderTheBox::Sigkill: {
+        ASSERT_EQ(::kill(pid_, SIGKILL), 0);
+        WaitForExit(10000);
+        const std::regex head(std::string(Header) +
+                              R"([A-Z][a-z]\. \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d )");
+        EXPECT_TRUE(std::regex_match(Log(), head)) << "no open head: " << Log();
+        const std::string marker = ReadBytes(File("kostolux.ERR"));
+        EXPECT_TRUE(std::regex_match(marker.substr(0, marker.find('\r')), tail)) << marker;
+        break;
+    }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RuleSetBox,
+                         ::testing::Values(TRuleSetBoxCase{"missing_line_dropped", "gibtsnicht.rst",
+                                                           nullptr, TUnderTheBox::LineDropped},
+                                           TRuleSetBoxCase{"missing_sigterm", "gibtsnicht.rst",
+                                                           nullptr, TUnderTheBox::Sigterm},
+                                           TRuleSetBoxCase{"missing_sigkill", "gibtsnicht.rst",
+                                                           nullptr, TUnderTheBox::Sigkill},
+                                           TRuleSetBoxCase{"broken_sigterm", "kaputt.rst",
+                                                           "name=Kaputt\ndefault=(\n",
+                                                           TUnderTheBox::Sigterm}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// The line refuses the first two hang-ups the cost limit asks for: the program tries again
+// and ends the line itself, and the count's entry is completed.
+TEST_F(RealProgramRig, AHangUpTheLineRefusesIsTriedAgainUntilTheLineHasGone) {
+    Prepare(false);
+    WriteBytes(Line() / "entries", "Demo\trefusehangup=2\n");
+    WriteBytes(File("kostolux.INI"), "[Kostenlimit]\r\nTag=1\r\nTagDM=0,12\r\nAuflegen=1\r\n");
+    Launch();
+    ASSERT_TRUE(Eventually([&] { return Log() == Header || !Running(); }, 20000) && Running())
+        << "the program did not come up: " << Errors();
+    WriteConnections("Demo\tconnected\t0\n");
+    ASSERT_TRUE(Eventually([&] { return Log().ends_with(" Demo\r\n"); }, 20000))
+        << "the line was not ended: " << Log() << ReadBytes(Line() / "connections");
+    EXPECT_EQ(ReadBytes(Line() / "connections"), "");
+    EXPECT_TRUE(Running());
+    ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+    const std::optional<int> status = WaitForExit(10000);
+    ASSERT_TRUE(status.has_value()) << "still running after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << Errors();
+}
+
 } // namespace
 } // namespace kostolux::test

@@ -231,6 +231,34 @@ TEST_F(SimulatedLineProgram,
     EXPECT_TRUE(rig_.Modals().Unexpected().empty());
 }
 
+// The failed entry's name was taken when its dial was first seen; the manual count after the
+// given-up redial is nobody's connection, in its crash marker as in its line.
+TEST_F(SimulatedLineProgram, AManualCountAfterAGivenUpRedialBearsNoEntrysName) {
+    ASSERT_NO_FATAL_FAILURE(Start("WahlWdh=1\nWahlWdhInt=30\n"));
+    Dial("Besetzt");
+    rig_.Tick(2);
+    rig_.Modals().Expect("FrmRedial", [](QDialog& dialog) {
+        static_cast<TFrmRedial&>(dialog).BtnCancel()->click();
+    });
+    rig_.Tick(); // fails: "&Abbrechen"
+    ASSERT_TRUE(rig_.Modals().AllAnswered());
+    rig_.Tick();
+    ExpectNoConnectionShown();
+
+    rig_.Main().BtnStartStop()->click();
+    rig_.Tick(2);
+    const std::string marker = ReadBytes(rig_.File("kostolux.ERR"));
+    EXPECT_TRUE(std::regex_match(marker, std::regex(R"(10:00:0\d 00:00:0\d C V   1   0,12\r\n)")))
+        << marker;
+    rig_.Main().BtnStartStop()->click();
+    const std::string log = rig_.Log();
+    EXPECT_TRUE(std::regex_match(
+        log, std::regex(std::string(LogHeaderLine) +
+                        R"(Mo\. 15\.11\.1999 10:00:0\d 10:00:0\d 00:00:0\d C V   1   0,12\r\n)")))
+        << log;
+    EXPECT_TRUE(rig_.Modals().Unexpected().empty());
+}
+
 // The name of a manual count is asked while another dialler's connection comes up: the two
 // counts stay two lines, the second begun once the first is complete.
 TEST_F(SimulatedLineProgram, AConnectionThatComesUpWhileTheNameIsAskedIsCountedOnALineOfItsOwn) {
@@ -477,6 +505,26 @@ TEST_F(SimulatedLineProgram, AnEntrysRuleSetPricesItsCountLiveAndInTheLog) {
     EXPECT_EQ(rig_.Label("LblBetrag"), "0,12");
 }
 
+// The program held up for six seconds (stopped, a busy system) while the line dropped: the
+// units due meanwhile are in its log line, as `kostolux-rechner kosten` gives them for its
+// duration (11 units for 00:00:10).
+TEST_F(SimulatedLineProgram, UnitsDueWhileTheProgramWasHeldUpAreLogged) {
+    fs::create_directories(rig_.File("Regelsätze"));
+    WriteBytes(rig_.File("Regelsätze") / "sekunde.rst", "name=Sekunde\ndefault=(0.01,1)\n");
+    ASSERT_NO_FATAL_FAILURE(Start("WarnZeit=0\n", "Regelsatz=sekunde.rst\n"));
+    Dial("Demo");
+    rig_.Tick(2);
+    ASSERT_TRUE(rig_.Program().Counter().Counting());
+    rig_.Tick(4);
+    EXPECT_EQ(rig_.Label("LblEinheiten"), "4");
+    rig_.Clock().AdvanceMs(6000);
+    WriteConnections("");
+    rig_.Tick();
+    EXPECT_FALSE(rig_.Program().Counter().Counting());
+    EXPECT_EQ(rig_.Log(), std::string(LogHeaderLine) +
+                              "Mo. 15.11.1999 10:00:01 10:00:11 00:00:10 R G  11   0,11 Demo\r\n");
+}
+
 // The zone menu offers the rule sets of the folder, looked for again each time it opens; the
 // choice prices counts that go by the menu and is kept in the INI file at once.
 TEST_F(SimulatedLineProgram, TheZoneMenuOffersTheRuleSetsOfTheFolder) {
@@ -526,6 +574,9 @@ TEST_F(SimulatedLineProgram, TheZoneMenuOffersTheRuleSetsOfTheFolder) {
     EXPECT_TRUE(sets->actions()[3]->isChecked());
     rig_.Menu().MnuManuellStarten()->trigger();
     EXPECT_EQ(rig_.Label("LblZone"), "C");
+    // Told once the start is through, not from inside it.
+    EXPECT_TRUE(rig_.Messages().shown.empty());
+    ASSERT_TRUE(WaitFor([this] { return !rig_.Messages().shown.empty(); }));
     ASSERT_EQ(rig_.Messages().shown.size(), 1u);
     EXPECT_NE(rig_.Messages().shown[0].text.find("Die Datei gibt es nicht."), std::string::npos);
     rig_.Menu().MnuManuellStarten()->trigger();

@@ -33,11 +33,17 @@ trap cleanup EXIT
 chmod 0755 "$tmp"
 
 # A package tree per build folder: two test runs of different checkouts never share one.
-if ! KOSTOLUX_PACKAGE_TREE=$build/package-tree "$source_dir/tools/package" "$tmp" \
-    >"$tmp/package.log" 2>&1; then
+# Debian's flags (fortification, optimisation) bring warnings of their own, which the
+# developer's build never sees: here they are errors.
+if ! KOSTOLUX_WERROR=ON KOSTOLUX_PACKAGE_TREE=$build/package-tree "$source_dir/tools/package" \
+    "$tmp" >"$tmp/package.log" 2>&1; then
     cat "$tmp/package.log" >&2
     echo "FEHLER: tools/package ist gescheitert" >&2
     exit 1
+fi
+# What -Werror does not stop, such as the linker's warnings.
+if grep -q 'warning:' "$tmp/package.log"; then
+    fail "tools/package warnt: $(grep 'warning:' "$tmp/package.log")"
 fi
 arch=$(dpkg --print-architecture)
 deb=$tmp/kostolux_${version}-1_${arch}.deb
@@ -111,9 +117,13 @@ awk '$6 ~ /^\.\/usr\/bin\// && $1 ~ /^-/ && $1 != "-rwxr-xr-x" { print; bad = 1 
     fail "Dateirechte"
 
 # --- lintian ---------------------------------------------------------------------------------
-lintian --no-cfg --tag-display-limit 0 "$deb" >"$tmp/lintian.txt" 2>&1
+lintian --no-cfg --display-info --tag-display-limit 0 "$deb" >"$tmp/lintian.txt" 2>&1
 if grep -q '^E: ' "$tmp/lintian.txt"; then
     fail "lintian meldet Fehler: $(grep '^E: ' "$tmp/lintian.txt")"
+fi
+# Every binary, the modules loaded on demand too, is built with the hardening flags.
+if grep -q ': hardening-' "$tmp/lintian.txt"; then
+    fail "ohne Härtung gebaut: $(grep ': hardening-' "$tmp/lintian.txt")"
 fi
 grep -E '^[WI]: ' "$tmp/lintian.txt" | sed 's/^/lintian: /'
 

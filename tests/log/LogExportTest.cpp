@@ -133,6 +133,53 @@ TEST_F(Export, WideAndDamagedLinesAreExportedToo) {
                                                  "0x:01:00", "", "C", "V", "1", "0,12", "kaputt"}));
 }
 
+// A name that a spreadsheet would run as a formula, quoted or not, gets an apostrophe in front;
+// figures stay figures, a negative one too.
+TEST_F(Export, CellsThatWouldRunAsFormulasAreShownAsText) {
+    const std::vector<std::string> formulas{"=HYPERLINK(\"http://x.example/\";\"klick\")",
+                                            "=cmd|' /C calc'!A0",
+                                            "+49 30 1234",
+                                            "-2+3",
+                                            "@SUMME(A1)",
+                                            "\t=1"};
+    std::string body;
+    for (const std::string& name : formulas)
+        body += LineText(Named(name));
+    body += LineText(Named("Provider = gut"));
+    // Damaged: the zone reads "=", the amount cannot be read and stays the line's "-0,12".
+    body += "Mo. 15.11.1999 22:01:13 22:05:43 00:04:30 = M   1  -0,12 x\r\n";
+    const TLogDocument doc = Load(body);
+    for (const TCsvOptions& options : {TCsvOptions{';', false}, TCsvOptions{',', true}}) {
+        SCOPED_TRACE(std::string(1, options.separator));
+        const Table rows = RoundTrip(doc, options);
+        ASSERT_EQ(rows.size(), formulas.size() + 3);
+        for (std::size_t i = 0; i < formulas.size(); ++i) {
+            EXPECT_EQ(rows[i + 1][10], "'" + formulas[i]);
+            EXPECT_EQ(rows[i + 1][9], options.decimalPoint ? "0.24" : "0,24");
+            EXPECT_EQ(rows[i + 1][8], "2");
+        }
+        EXPECT_EQ(rows[formulas.size() + 1][10], "Provider = gut");
+        const std::vector<std::string>& damaged = rows[formulas.size() + 2];
+        ASSERT_EQ(damaged.size(), 11u);
+        EXPECT_EQ(damaged[6], "'=");
+        EXPECT_EQ(damaged[9], "-0,12");
+    }
+}
+
+TEST_F(Export, StatisticsGroupsThatWouldRunAsFormulasAreShownAsText) {
+    const TLogDocument doc =
+        Load(LineText(Named("=1+1", "1,20")) + LineText(Named("Provider", "0,12")));
+    const TStatistics stats = GroupRecords(ReadLogRecords(doc, AllEntries(doc)),
+                                           TStatisticsGrouping::Connection, std::nullopt);
+    const auto file = temp_.Path() / "gruppen.csv";
+    ASSERT_EQ(WriteExportFile(file, ExportStatisticsCsv(stats, "Verbindung", TCsvOptions{})), "");
+    const Table rows = ReadWithPython(file, ';');
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"'=1+1", "1", "00:04:30", "270", "2", "1,20"}));
+    EXPECT_EQ(rows[2][0], "Provider");
+    EXPECT_EQ(rows[3], (std::vector<std::string>{"Summe", "2", "00:09:00", "540", "4", "1,32"}));
+}
+
 bool HasOtherFiles(const std::filesystem::path& folder, const std::filesystem::path& keep) {
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path() != keep && entry.path().filename() != "S.LOG")
@@ -179,6 +226,22 @@ TEST(CsvField, QuotesOnlyWhereNeeded) {
     EXPECT_EQ(CsvField("a;b", semicolon), "\"a;b\"");
     EXPECT_EQ(CsvField("sagt \"x\"", comma), "\"sagt \"\"x\"\"\"");
     EXPECT_EQ(CsvField(" vorn", comma), "\" vorn\"");
+}
+
+TEST(CsvTextField, PutsAnApostropheBeforeFormulasOnly) {
+    const TCsvOptions semicolon{';', false};
+    const struct {
+        const char* text;
+        const char* cell;
+    } cases[] = {
+        {"=1+1", "'=1+1"},     {"+1+1", "'+1+1"},  {"-1+1", "'-1+1"},
+        {"@A1", "'@A1"},       {"\tx", "'\tx"},    {"\rx", "\"'\rx\""},
+        {"=a;b", "\"'=a;b\""}, {"-", "'-"},        {"-1,00", "-1,00"},
+        {"+3", "+3"},          {"-12.5", "-12.5"}, {"a=b", "a=b"},
+        {" =1", "\" =1\""},    {"", ""},           {"Provider", "Provider"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CsvTextField(c.text, semicolon), c.cell) << c.text;
 }
 
 } // namespace

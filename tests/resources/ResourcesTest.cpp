@@ -443,5 +443,21 @@ TEST(ManualTest, NamesThePagesOfTheOptionsDialogAndTheFilesKept) {
         EXPECT_TRUE(text.contains(word)) << word.toStdString();
 }
 
+// The idle tooltip as the tray icon has it, and where the desktop, not the program, decides
+// the display's place and front: each kind of desktop is named with what holds there.
+TEST(ManualTest, SaysWhatTheTrayAndEachDesktopShow) {
+    const QString text = WithoutTags(ReadDoc(QStringLiteral("kostolux.htm")));
+    EXPECT_TRUE(text.contains(QStringLiteral("im Ruhezustand „Kostolux“,")));
+    EXPECT_FALSE(text.contains(QStringLiteral("im Ruhezustand „Kostolux Pro“")));
+    for (const char* desktop : {"X11 mit Fenstermanager", "GNOME und KDE Plasma unter Wayland",
+                                "weston", "Wayland ohne XWayland"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(desktop))) << desktop;
+    const qsizetype weston = text.indexOf(QStringLiteral("weston (auch über XWayland)"));
+    ASSERT_GE(weston, 0);
+    EXPECT_TRUE(text.mid(weston, 200).contains(QStringLiteral("hält es nicht")))
+        << "weston keeps no window in front";
+    EXPECT_FALSE(text.contains(QStringLiteral("nur dort darf ein Programm sein Fenster selbst")));
+}
+
 } // namespace
 } // namespace kostolux

@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kostolux {
 namespace {
@@ -496,6 +499,69 @@ TEST_F(IniFileTest, ReplacementKeepsPermissionBits) {
     EXPECT_EQ(PermissionBits(file_), 0604u);
 }
 
+struct TOwner final {
+    uid_t uid;
+    gid_t gid;
+};
+
+TOwner OwnerOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return {info.st_uid, info.st_gid};
+}
+
+// Writes one value as another user, in a child process; whether the write succeeded.
+bool WriteAs(const TOwner& writer, const fs::path& file) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(writer.gid, writer.gid, writer.gid) != 0 ||
+            ::setresuid(writer.uid, writer.uid, writer.uid) != 0)
+            ::_exit(2);
+        TIniFile ini(file);
+        ::_exit(ini.WriteString("S", "K", "2") ? 0 : 1);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 2) << "could not become " << writer.uid << ":" << writer.gid;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(IniFileTest, ReplacementKeepsTheOwnerOrIsNotMade) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give files to other users";
+    const TOwner user{12345, 12345};
+    const TOwner other{23456, 23456};
+    const TOwner root{0, 0};
+    struct TCase final {
+        const char* what;
+        TOwner file;
+        TOwner writer;
+        bool written;
+        TOwner after;
+    };
+    const TCase cases[] = {
+        {"root writes a user's file", user, root, true, user},
+        {"root keeps a group the user is not in", {12345, 34567}, root, true, {12345, 34567}},
+        {"another user's file stays theirs", other, user, false, other},
+        {"a user's own file with a foreign group", {12345, 34567}, user, true, user},
+    };
+    // Anyone may put the temporary file beside the target.
+    fs::permissions(folder_, fs::perms::all);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put(file_, "[S]\nK=1\n");
+        ASSERT_EQ(::chown(file_.c_str(), c.file.uid, c.file.gid), 0);
+        ASSERT_EQ(::chmod(file_.c_str(), 0666), 0);
+        EXPECT_EQ(WriteAs(c.writer, file_), c.written);
+        EXPECT_EQ(Slurp(file_), c.written ? "[S]\nK=2\n" : "[S]\nK=1\n");
+        EXPECT_EQ(OwnerOf(file_).uid, c.after.uid);
+        EXPECT_EQ(OwnerOf(file_).gid, c.after.gid);
+        EXPECT_EQ(PermissionBits(file_), 0666u);
+        EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"KOSTOLUX.INI"});
+    }
+}
+
 TEST_F(IniFileTest, SymlinkStaysAndItsTargetIsWritten) {
     fs::create_directory(folder_ / "real");
     Put(folder_ / "real" / "target.ini", "[S]\nK=1\n");
@@ -697,6 +763,28 @@ TEST_F(IniFileTest, Utf8FilesAreReadAsUtf8) {
     Put(file_, Bom + "[S]\nK=" + longValue + "\n");
     EXPECT_EQ(TIniFile(file_).ReadString("S", "K", ""), std::string(1021, 'a') + "ЖЖ");
     EXPECT_EQ(TIniFile(file_).ReadString("S", "Missing", longValue), std::string(1021, 'a') + "ЖЖ");
+}
+
+// The limit counts characters, so the UTF-8 given back may be longer than 1023 bytes.
+TEST_F(IniFileTest, TheCutCountsCharactersNotTheBytesGivenBack) {
+    Put(file_, "[S]\r\nUmlaut=" + std::string(1100, '\xe4') + "\r\n");
+    std::string umlauts;
+    for (int i = 0; i < 1023; ++i)
+        umlauts += "ä";
+    const std::string read = TIniFile(file_).ReadString("S", "Umlaut", "");
+    EXPECT_EQ(read.size(), 2046u);
+    EXPECT_EQ(read, umlauts);
+
+    // A byte-order mark inside a value and NUL bytes are characters like any other.
+    const std::string nul(3, '\0');
+    const std::string value = std::string(1000, 'x') + Bom + "[F" + nul + std::string(30, 'y');
+    Put(file_, Bom + "[S]\r\nGridHeight=" + value);
+    const TIniFile utf8(file_);
+    const std::string cut = std::string(1000, 'x') + Bom + "[F" + nul + std::string(17, 'y');
+    EXPECT_EQ(utf8.ReadString("S", "GridHeight", ""), cut);
+    const auto values = utf8.ReadSectionValues("S");
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].second, cut);
 }
 
 // Once: one read, one write --------------------------------------------------------------

@@ -10,7 +10,10 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kostolux::test {
@@ -90,6 +93,21 @@ public:
         return std::nullopt;
     }
     std::map<std::string, TProfileFacts> profiles;
+};
+
+// Every count goes by the one rule set of `text`.
+class TFixedRuleSetChoice final : public IRuleSetChoice {
+public:
+    explicit TFixedRuleSetChoice(std::string_view text) {
+        TRuleSetReading r = ReadRuleSet(text);
+        if (!r.ruleSet)
+            throw std::invalid_argument(DescribeRuleSetError(r.error));
+        set = std::make_shared<const TRuleSet>(std::move(*r.ruleSet));
+    }
+    std::shared_ptr<const TRuleSet> RuleSetForCount(const std::string&, bool) const override {
+        return set;
+    }
+    std::shared_ptr<const TRuleSet> set;
 };
 
 inline TDateTime At(int y, int mo, int d, int h, int mi, int s = 0) {

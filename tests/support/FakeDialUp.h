@@ -44,7 +44,16 @@ public:
         if (onDial)
             onDial(entry);
     }
-    void HangUp(TConnectionHandle handle) override { hangUps.push_back(handle); }
+    THangUpResult HangUp(TConnectionHandle handle) override {
+        hangUps.push_back(handle);
+        if (refusedHangUps > 0) {
+            --refusedHangUps;
+            return {false, "Der Dienst lehnt ab."};
+        }
+        if (dropsOnHangUp)
+            Remove(handle);
+        return {};
+    }
     std::string ErrorText(int code) const override {
         const auto it = errorTexts.find(code);
         return it == errorTexts.end() ? std::string() : it->second;
@@ -76,6 +85,9 @@ public:
     std::map<int, std::string> errorTexts{{691, "Zugriff verweigert."}};
     std::vector<TDialCall> dials;
     std::vector<TConnectionHandle> hangUps;
+    // So many hang-ups are refused; a taken one removes the line when it drops.
+    int refusedHangUps = 0;
+    bool dropsOnHangUp = false;
     std::vector<TConnectionHandle> statusQueries;
     std::function<void(const std::string&)> onDial;
     int enumerations = 0;

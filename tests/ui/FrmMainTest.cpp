@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -239,6 +240,26 @@ TEST(FrmMain, CtrlSpaceOpensTheMenuBelowTheTopLeftCorner) {
     EXPECT_TRUE(w.PopupMenu().Menu()->isVisible());
     EXPECT_EQ(w.PopupMenu().Menu()->pos(), QPoint(125, 240));
     w.PopupMenu().Menu()->hide();
+}
+
+// The start/stop button takes Space as a click; held with Ctrl, Space is the menu's key there
+// too, and neither its press nor its release reaches the button.
+TEST(FrmMain, CtrlSpaceOnTheFocusedButtonOpensTheMenuAndCountsNothing) {
+    TFrmMain w;
+    int clicks = 0;
+    w.onStartStopClicked = [&clicks] { ++clicks; };
+    w.show();
+    w.move(100, 200);
+    w.BtnStartStop()->setFocus();
+    QTest::keyClick(w.BtnStartStop(), Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_TRUE(w.PopupMenu().Menu()->isVisible());
+    EXPECT_EQ(w.PopupMenu().Menu()->pos(), QPoint(125, 240));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(w.BtnStartStop()->isChecked());
+    w.PopupMenu().Menu()->hide();
+    // Space alone is still the button's.
+    QTest::keyClick(w.BtnStartStop(), Qt::Key_Space);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST(PopupMenu, ZoneItemsFormRadioGroupsAndServiceMarksTheSubmenu) {

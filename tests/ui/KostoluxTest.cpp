@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTabWidget>
@@ -36,6 +37,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <regex>
 #include <sstream>
 
 namespace kostolux::test {
@@ -474,9 +476,9 @@ public:
         look_(false);
         line_->Dial(entry, user, password);
     }
-    void HangUp(TConnectionHandle handle) override {
+    THangUpResult HangUp(TConnectionHandle handle) override {
         look_(false);
-        line_->HangUp(handle);
+        return line_->HangUp(handle);
     }
     bool ServiceRunning() override {
         look_(false);
@@ -756,6 +758,255 @@ TEST_F(Program, CancelWithSettingsTurnedUnreadableEndsTheProgramWithTheLineCompl
     // The file that could not be read is not written back.
     EXPECT_EQ(ReadFile("kostolux.INI"), "[CityPlus]\r\nEinheiten=abc\r\n");
 }
+
+// Every message box the program opens, in turn, seen from inside its event loop: its text,
+// and whether the count ran when it opened. Each is answered holdMs after it opened. While a
+// box is open the test's own waiting stands still: what it must see then, it sees here.
+class TBoxLog final {
+public:
+    using TAt = std::function<void(std::size_t index)>;
+    TBoxLog(std::function<int(std::size_t index)> holdMs, std::function<bool()> counting,
+            TAt atOpen = {}, TAt beforeAnswer = {})
+        : holdMs_(std::move(holdMs)), counting_(std::move(counting)), atOpen_(std::move(atOpen)),
+          beforeAnswer_(std::move(beforeAnswer)) {
+        look_.setInterval(20);
+        QObject::connect(&look_, &QTimer::timeout, [this] { Look(); });
+        look_.start();
+    }
+    struct TSeen {
+        std::string text;
+        bool countingAtOpen = false;
+        bool answered = false;
+    };
+    const std::vector<TSeen>& Seen() const { return seen_; }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const TSeen& s : seen_)
+            texts.push_back(s.text);
+        return texts;
+    }
+
+private:
+    void Look() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (!box->property("seenByTest").isValid()) {
+            box->setProperty("seenByTest", static_cast<int>(seen_.size()));
+            seen_.push_back({box->text().toStdString(), counting_(), false});
+            opened_.emplace_back();
+            opened_.back().start();
+            if (atOpen_)
+                atOpen_(seen_.size() - 1);
+            return;
+        }
+        const auto index = static_cast<std::size_t>(box->property("seenByTest").toInt());
+        if (opened_[index].elapsed() < holdMs_(index))
+            return;
+        if (beforeAnswer_)
+            beforeAnswer_(index);
+        seen_[index].answered = true;
+        box->accept();
+    }
+
+    std::function<int(std::size_t)> holdMs_;
+    std::function<bool()> counting_;
+    TAt atOpen_;
+    TAt beforeAnswer_;
+    QTimer look_;
+    std::vector<TSeen> seen_;
+    std::vector<QElapsedTimer> opened_;
+};
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+struct TBrokenRuleSetCase {
+    const char* what;
+    const char* file;
+    const char* content; // null: no such file
+};
+
+void PrintTo(const TBrokenRuleSetCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class BrokenRuleSet : public Program, public ::testing::WithParamInterface<TBrokenRuleSetCase> {
+protected:
+    void PutRuleSet() const {
+        if (!GetParam().content)
+            return;
+        std::filesystem::create_directories(folder_.Path() / "Regelsätze");
+        WriteBytes(folder_.Path() / "Regelsätze" / GetParam().file, GetParam().content);
+    }
+};
+
+// The entry's rule set cannot be read when its count starts: the count starts by the built-in
+// tariff at once, its head written, and only then the box says so. The line dropped while the
+// box is open ends the count at the next tick, not when the box is answered.
+TEST_P(BrokenRuleSet, OfAnEntryIsToldOnceItsCountRunsAndTheCountEndsUnderTheBox) {
+    PutRuleSet();
+    WriteFile("kostolux.INI", std::string("[Demo]\r\nRegelsatz=") + GetParam().file + "\r\n");
+    std::string logAtOpen, logAtAnswer;
+    TBoxLog boxes([](std::size_t) { return 4000; },
+                  [this] { return program_ && program_->Counter().Counting(); },
+                  [&](std::size_t index) {
+                      if (index != 0)
+                          return;
+                      logAtOpen = ReadFile("kostolux.LOG");
+                      SetConnections("");
+                  },
+                  [&](std::size_t index) {
+                      if (index == 0)
+                          logAtAnswer = ReadFile("kostolux.LOG");
+                  });
+    Start({}, true, LineWith("Demo\tconnected\t0\n"), true);
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Seen().empty() && boxes.Seen()[0].answered; }, 20000))
+        << "no box opened";
+    EXPECT_TRUE(logAtAnswer.ends_with(" Demo\r\n"))
+        << "the count did not end while the box was open: " << logAtAnswer;
+    EXPECT_TRUE(Contains(boxes.Seen()[0].text, "Gezählt wird nach dem eingebauten Tarif."))
+        << boxes.Seen()[0].text;
+    EXPECT_TRUE(boxes.Seen()[0].countingAtOpen);
+    EXPECT_TRUE(Contains(logAtOpen, "Mo. 15.11.1999 10:00:0") && !logAtOpen.ends_with("\n"))
+        << "no head when the box opened: " << logAtOpen;
+    // Logged with the built-in tariff, ended by the drop a few seconds in.
+    const std::regex line(".*\r\nMo\\. 15\\.11\\.1999 10:00:0\\d 10:00:0\\d 00:00:0[0-4] "
+                          "C V   1   0,12 Demo\r\n");
+    EXPECT_TRUE(std::regex_match(ReadFile("kostolux.LOG"), line)) << ReadFile("kostolux.LOG");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BrokenRuleSet,
+                         ::testing::Values(TBrokenRuleSetCase{"missing", "gibtsnicht.rst", nullptr},
+                                           TBrokenRuleSetCase{"withAnError", "kaputt.rst",
+                                                              "name=Kaputt\ndefault=(\n"}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// The zone menu's rule set, unreadable at a manual count's start: the click starts the count
+// and returns; the box follows.
+TEST_F(Program, AnUnreadableMenuRuleSetIsToldAfterTheManualStart) {
+    WriteFile("kostolux.INI", "\xEF\xBB\xBF[Regelsätze]\r\nKontextmenü=gibtsnicht.rst\r\n");
+    Start();
+    program_->FrmMain().BtnStartStop()->click();
+    EXPECT_TRUE(messages_->shown.empty()) << "a box inside the count's start";
+    EXPECT_TRUE(program_->Counter().Counting());
+    ASSERT_TRUE(WaitFor([this] { return !messages_->shown.empty(); }, 5000));
+    EXPECT_TRUE(Contains(messages_->shown[0].text, "Gezählt wird nach dem eingebauten Tarif."))
+        << messages_->shown[0].text;
+    EXPECT_EQ(Text("LblEinheiten"), "1");
+}
+
+// The simulated line refuses the program's hang-up. The cost limit's box says so as it stands,
+// the hang-up is tried again, the user is told that the line could not be ended, and once the
+// line takes a hang-up again the program ends it by itself.
+TEST_F(Program, AHangUpTheLineRefusesIsRetriedToldAndDoneOnceTheLineTakesIt) {
+    WriteFile("kostolux.INI", "[Kostenlimit]\r\nTag=1\r\nTagDM=0,12\r\nAuflegen=1\r\n");
+    std::string lineAtFailure;
+    TBoxLog boxes([](std::size_t) { return 1500; },
+                  [this] { return program_ && program_->Counter().Counting(); },
+                  [&](std::size_t index) {
+                      if (index != 1)
+                          return;
+                      lineAtFailure = ReadFile("line/connections");
+                      // The line takes hang-ups again.
+                      WriteBytes(Line() / "entries", "Demo\n");
+                  });
+    auto line = LineWith("Demo\tconnected\t0\n");
+    WriteBytes(Line() / "entries", "Demo\trefusehangup=1000\n");
+    Start({}, true, std::move(line), true);
+    ASSERT_TRUE(
+        WaitFor([&] { return boxes.Seen().size() >= 2 && boxes.Seen()[1].answered; }, 30000))
+        << ::testing::PrintToString(boxes.Texts());
+    EXPECT_TRUE(Contains(boxes.Seen()[0].text, "Das Kostenlimit für den Tag ist erreicht"))
+        << boxes.Seen()[0].text;
+    EXPECT_TRUE(Contains(boxes.Seen()[0].text, "Die Verbindung wird beendet."))
+        << boxes.Seen()[0].text;
+    EXPECT_EQ(boxes.Seen()[1].text, "Die Verbindung konnte nicht beendet werden: Simulierte "
+                                    "Leitung: Demo lässt sich nicht auflegen.");
+    EXPECT_TRUE(boxes.Seen()[1].countingAtOpen);
+    EXPECT_EQ(lineAtFailure, "Demo\tconnected\t0\n");
+    // The next try, a few seconds on, ends it without a word more.
+    ASSERT_TRUE(WaitFor([this] { return ReadFile("line/connections").empty(); }, 20000))
+        << "not tried again";
+    ASSERT_TRUE(WaitFor([this] { return !program_->Counter().Counting(); }, 5000));
+    EXPECT_TRUE(ReadFile("kostolux.LOG").ends_with(" Demo\r\n"));
+    EXPECT_EQ(boxes.Seen().size(), 2u) << ::testing::PrintToString(boxes.Texts());
+}
+
+// The 50 % warning is left unanswered; the 100 % message of the same limit takes its place at
+// once, and says what has happened by the time it is read.
+TEST_F(Program, TheReachedLimitReplacesTheUnansweredWarningAndSaysTheLineWasEnded) {
+    WriteFile("kostolux.INI",
+              "[Kostenlimit]\r\nTag=1\r\nTagDM=0,24\r\nWarnstufe=50\r\nAuflegen=1\r\n");
+    // The warning would be answered only after ten seconds; the limit is reached one second
+    // after it opened.
+    std::string lineAtSecond;
+    bool firstAnsweredAtSecond = true;
+    TBoxLog boxes([](std::size_t index) { return index == 0 ? 10000 : 500; },
+                  [this] { return program_ && program_->Counter().Counting(); },
+                  [&](std::size_t index) {
+                      if (index == 0) {
+                          QTimer::singleShot(1000, [this] { clock_->AdvanceMs(90000); });
+                          return;
+                      }
+                      if (index == 1) {
+                          lineAtSecond = ReadFile("line/connections");
+                          firstAnsweredAtSecond = boxes.Seen()[0].answered;
+                      }
+                  });
+    Start({}, true, LineWith("Demo\tconnected\t0\n"), true);
+    ASSERT_TRUE(
+        WaitFor([&] { return boxes.Seen().size() >= 2 && boxes.Seen()[1].answered; }, 30000));
+    EXPECT_TRUE(Contains(boxes.Seen()[0].text, "zu 50 % erreicht")) << boxes.Seen()[0].text;
+    EXPECT_FALSE(firstAnsweredAtSecond) << "the second message waited behind the first";
+    EXPECT_FALSE(boxes.Seen()[0].answered);
+    EXPECT_TRUE(Contains(boxes.Seen()[1].text, "ist erreicht")) << boxes.Seen()[1].text;
+    EXPECT_TRUE(Contains(boxes.Seen()[1].text, "Die Verbindung wurde beendet."))
+        << boxes.Seen()[1].text;
+    EXPECT_EQ(lineAtSecond, "");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.Seen().size(), 2u) << "the warning came back";
+}
+
+struct TUnreadableLimitCase {
+    const char* what;
+    const char* value;
+};
+
+void PrintTo(const TUnreadableLimitCase& c, std::ostream* out) {
+    *out << c.value;
+}
+
+class UnreadableLimit : public Program,
+                        public ::testing::WithParamInterface<TUnreadableLimitCase> {};
+
+// A limit value the program cannot read: the limit does not hold, the user is told once (also
+// when the settings are read back), and the page marks the field.
+TEST_P(UnreadableLimit, IsToldOnceAndMarkedOnThePage) {
+    WriteFile("kostolux.INI",
+              std::string("[Kostenlimit]\r\nTag=1\r\nTagDM=") + GetParam().value + "\r\n");
+    Start();
+    ASSERT_EQ(messages_->Texts(TFakeMessages::TKind::Error).size(), 1u)
+        << ::testing::PrintToString(messages_->Texts());
+    EXPECT_TRUE(Contains(messages_->Texts()[0], std::string("TagDM=") + GetParam().value))
+        << messages_->Texts()[0];
+    auto* field = program_->FrmOptions().findChild<QLineEdit*>("EdtLimitTagDM");
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->property("unlesbar").toBool());
+    QTimer::singleShot(0, [&] { program_->FrmOptions().reject(); });
+    program_->MnuKonfigurierenClick();
+    EXPECT_EQ(messages_->Texts(TFakeMessages::TKind::Error).size(), 1u);
+    field->setText("0,50");
+    EXPECT_FALSE(field->property("unlesbar").toBool());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, UnreadableLimit,
+                         ::testing::Values(TUnreadableLimitCase{"withCurrency", "0,05 DM"},
+                                           TUnreadableLimitCase{"letters", "abc"},
+                                           TUnreadableLimitCase{"negative", "-5"},
+                                           TUnreadableLimitCase{"exponent", "1e308"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(TrayToolTip, IsCutToSixtyTwoCharacters) {
     const std::string seventy(70, 'x');

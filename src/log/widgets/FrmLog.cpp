@@ -111,8 +111,10 @@ TFrmLog::TFrmLog(TLogViewerSetup setup, QWidget* parent)
 
     grid_->setModel(model_);
     const std::array<int, LogColumnCount> widths = ScaledColumnWidths(InitialGridWidth);
-    for (int column = 0; column < LogColumnCount; ++column)
+    // The name column, the last, takes what the others leave (TLogGrid), however little.
+    for (int column = 0; column < LogColumnCount - 1; ++column)
         grid_->horizontalHeader()->resizeSection(column, widths[static_cast<size_t>(column)]);
+    grid_->horizontalHeader()->resizeSection(LogColumnCount - 1, 0);
     grid_->SetRowHeight(GridRowHeight(setup_.gridHeightText, FontPixelHeight(grid_->font())));
     connect(grid_, &TLogGrid::Released, this, &TFrmLog::UpdateSummary);
 
@@ -286,7 +288,7 @@ void TFrmLog::LoadGeometry() {
     resize(ini.ReadInteger(LogGeometrySection, LogWidthKey, width()),
            ini.ReadInteger(LogGeometrySection, LogHeightKey, height()));
     QHeaderView* columns = grid_->horizontalHeader();
-    for (int column = 0; column < LogColumnCount; ++column)
+    for (int column = 0; column < LogColumnCount - 1; ++column)
         columns->resizeSection(
             column, std::max(0, ini.ReadInteger(LogGeometrySection, LogColumnWidthKey(column),
                                                 columns->sectionSize(column))));

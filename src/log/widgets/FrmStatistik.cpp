@@ -19,13 +19,16 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace kostolux {
 
@@ -34,6 +37,7 @@ namespace {
 constexpr int ChartTitleHeight = 18;
 constexpr int ChartMinimumHeight = 150;
 constexpr int ComparisonPage = 1;
+constexpr int ProgressSteps = 1000;
 
 QString Q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -66,7 +70,9 @@ QTableWidget* Table(const char* name, QWidget* parent) {
 }
 
 std::string SignedAmount(std::int64_t amount) {
-    return (amount > 0 ? "+" : "") + FormatAmountUnits(amount);
+    std::string text = amount > 0 ? "+" : "";
+    text += FormatAmountUnits(amount);
+    return text;
 }
 
 std::string RowList(const std::vector<int>& rows) {
@@ -161,6 +167,8 @@ TFrmStatistik::TFrmStatistik(TStatisticsSetup setup, QWidget* parent)
         cbxGruppierung_->addItem(QString::fromUtf8(item));
     cbxMonat_ = new QComboBox(this);
     cbxMonat_->setObjectName("CbxMonat");
+    // Its months change with the entries chosen, after the window is shown.
+    cbxMonat_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* choices = new QHBoxLayout;
     const auto label = [this](const char* text, QWidget* buddy) {
         auto* l = new QLabel(QString::fromUtf8(text), this);
@@ -210,7 +218,7 @@ TFrmStatistik::TFrmStatistik(TStatisticsSetup setup, QWidget* parent)
     connect(cbxGruppierung_, &QComboBox::currentIndexChanged, this, &TFrmStatistik::Recompute);
     connect(cbxMonat_, &QComboBox::currentIndexChanged, this, &TFrmStatistik::Recompute);
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int page) {
-        if (page == ComparisonPage && !comparison_)
+        if (page == ComparisonPage && !comparison_ && !Comparing())
             ShowComparison();
     });
     connect(btnExport_, &QPushButton::clicked, this, &TFrmStatistik::BtnExportClick);
@@ -221,6 +229,8 @@ TFrmStatistik::TFrmStatistik(TStatisticsSetup setup, QWidget* parent)
 }
 
 TFrmStatistik::~TFrmStatistik() {
+    // The counting threads read scope_.
+    StopComparison();
     SaveSettings();
 }
 
@@ -264,8 +274,30 @@ QWidget* TFrmStatistik::BuildComparisonPage() {
     gridVergleich_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     lstNichtBerechnet_ = new QListWidget(page);
     lstNichtBerechnet_->setObjectName("LstNichtBerechnet");
+    prgVergleich_ = new QProgressBar(page);
+    prgVergleich_->setObjectName("PrgVergleich");
+    prgVergleich_->setRange(0, ProgressSteps);
+    btnAbbrechen_ = new QPushButton(QStringLiteral("&Abbrechen"), page);
+    btnAbbrechen_->setObjectName("BtnAbbrechen");
+    btnAbbrechen_->setAutoDefault(false);
+    btnBerechnen_ = new QPushButton(QStringLiteral("&Neu berechnen"), page);
+    btnBerechnen_->setObjectName("BtnBerechnen");
+    btnBerechnen_->setAutoDefault(false);
+    auto* progress = new QHBoxLayout;
+    progress->addWidget(prgVergleich_, 1);
+    progress->addWidget(btnAbbrechen_);
+    progress->addWidget(btnBerechnen_);
+    for (QWidget* w : {static_cast<QWidget*>(prgVergleich_), static_cast<QWidget*>(btnAbbrechen_),
+                       static_cast<QWidget*>(btnBerechnen_)})
+        w->hide();
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setInterval(100);
+    connect(progressTimer_, &QTimer::timeout, this, &TFrmStatistik::ShowProgress);
+    connect(btnAbbrechen_, &QPushButton::clicked, this, &TFrmStatistik::BtnAbbrechenClick);
+    connect(btnBerechnen_, &QPushButton::clicked, this, &TFrmStatistik::ShowComparison);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(lblVergleich_);
+    layout->addLayout(progress);
     layout->addWidget(gridVergleich_, 3);
     layout->addWidget(new QLabel(QStringLiteral("Nicht neu berechnet, mit dem protokollierten "
                                                 "Betrag gezählt:"),
@@ -334,6 +366,7 @@ TStatisticsGrouping TFrmStatistik::Grouping() const {
 }
 
 void TFrmStatistik::ScopeChanged() {
+    StopComparison();
     const bool marked = cbxUmfang_->currentIndex() == 0 && cbxUmfang_->count() == 2;
     scope_ = marked ? ReadLogRecords(Document(), *setup_.marked) : allRecords_;
     comparison_.reset();
@@ -424,10 +457,64 @@ void TFrmStatistik::ShowEstimate() {
 }
 
 void TFrmStatistik::ShowComparison() {
-    {
-        TWaitCursor wait;
-        comparison_ = CompareTariffs(scope_, setup_.comparison);
-    }
+    StopComparison();
+    comparison_.reset();
+    gridVergleich_->setRowCount(0);
+    lstNichtBerechnet_->clear();
+    lblVergleich_->setText(QStringLiteral("Der Tarifvergleich wird berechnet..."));
+    run_ = std::make_unique<TComparisonRun>();
+    const int number = ++runNumber_;
+    prgVergleich_->setValue(0);
+    prgVergleich_->show();
+    btnAbbrechen_->show();
+    btnBerechnen_->hide();
+    progressTimer_->start();
+    worker_ = std::jthread([this, number, run = run_.get(), settings = setup_.comparison] {
+        auto result = std::make_shared<std::optional<TTariffComparison>>(
+            CompareTariffs(scope_, settings, *run));
+        QMetaObject::invokeMethod(
+            this, [this, number, result] { ComparisonDone(number, std::move(*result)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TFrmStatistik::StopComparison() {
+    if (!worker_.joinable())
+        return;
+    run_->cancel = true;
+    worker_.join();
+    ++runNumber_;
+    progressTimer_->stop();
+    prgVergleich_->hide();
+    btnAbbrechen_->hide();
+}
+
+void TFrmStatistik::BtnAbbrechenClick() {
+    StopComparison();
+    lblVergleich_->setText(QStringLiteral("Der Tarifvergleich wurde abgebrochen."));
+    btnBerechnen_->show();
+}
+
+void TFrmStatistik::ShowProgress() {
+    const std::int64_t total = run_ ? run_->total.load() : 0;
+    if (total > 0)
+        prgVergleich_->setValue(
+            static_cast<int>(std::min(run_->done.load(), total) * ProgressSteps / total));
+}
+
+void TFrmStatistik::ComparisonDone(int number, std::optional<TTariffComparison> result) {
+    if (number != runNumber_)
+        return;
+    worker_.join();
+    progressTimer_->stop();
+    prgVergleich_->hide();
+    btnAbbrechen_->hide();
+    comparison_ = std::move(result);
+    if (comparison_)
+        FillComparison();
+}
+
+void TFrmStatistik::FillComparison() {
     const TTariffComparison& c = *comparison_;
     lblVergleich_->setText(Q(
         "Einträge: " + std::to_string(c.entries) + ", neu berechnet: " +

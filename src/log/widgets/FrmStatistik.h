@@ -13,17 +13,21 @@
 #include <QWidget>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QTimer;
 
 namespace kostolux {
 
@@ -74,7 +78,9 @@ private:
 };
 
 // "Statistik": duration, units and DM per month, day, connection or zone, with a bar chart, the
-// estimate for the running month and billing period, the export and the tariff comparison.
+// estimate for the running month and billing period, the export and the tariff comparison. The
+// comparison counts on threads of its own, so the window and the tick go on meanwhile; its page
+// shows the progress and can cancel it.
 class TFrmStatistik final : public QDialog {
     Q_OBJECT
 public:
@@ -89,6 +95,8 @@ public:
 
     const TStatistics& Statistics() const { return stats_; }
     const std::optional<TTariffComparison>& Comparison() const { return comparison_; }
+    // A comparison is being counted.
+    bool Comparing() const { return worker_.joinable(); }
     TStatisticsGrouping Grouping() const;
     void BtnExportClick();
 
@@ -104,6 +112,9 @@ public:
     QLabel* LblZeitraum() const { return lblZeitraum_; }
     QLabel* LblHinweis() const { return lblHinweis_; }
     QLabel* LblVergleich() const { return lblVergleich_; }
+    QProgressBar* PrgVergleich() const { return prgVergleich_; }
+    QPushButton* BtnAbbrechen() const { return btnAbbrechen_; }
+    QPushButton* BtnBerechnen() const { return btnBerechnen_; }
     QCheckBox* ChkKomma() const { return chkKomma_; }
     QCheckBox* ChkDezimalpunkt() const { return chkDezimalpunkt_; }
     QPushButton* BtnExport() const { return btnExport_; }
@@ -120,6 +131,11 @@ private:
     void Recompute();
     void ShowEstimate();
     void ShowComparison();
+    void StopComparison();
+    void BtnAbbrechenClick();
+    void ComparisonDone(int run, std::optional<TTariffComparison> result);
+    void ShowProgress();
+    void FillComparison();
     std::optional<TDaySpan> ChosenMonth() const;
 
     TStatisticsSetup setup_;
@@ -128,6 +144,9 @@ private:
     std::vector<TLogRecord> allRecords_; // the whole log, for the estimate
     TStatistics stats_;
     std::optional<TTariffComparison> comparison_;
+    std::unique_ptr<TComparisonRun> run_;
+    int runNumber_ = 0; // results of an earlier run that arrive late are dropped
+    std::jthread worker_;
 
     QComboBox* cbxUmfang_ = nullptr;
     QComboBox* cbxGruppierung_ = nullptr;
@@ -141,6 +160,10 @@ private:
     QLabel* lblZeitraum_ = nullptr;
     QLabel* lblHinweis_ = nullptr;
     QLabel* lblVergleich_ = nullptr;
+    QProgressBar* prgVergleich_ = nullptr;
+    QPushButton* btnAbbrechen_ = nullptr;
+    QPushButton* btnBerechnen_ = nullptr;
+    QTimer* progressTimer_ = nullptr;
     QCheckBox* chkKomma_ = nullptr;
     QCheckBox* chkDezimalpunkt_ = nullptr;
     QPushButton* btnExport_ = nullptr;

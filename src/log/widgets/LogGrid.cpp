@@ -28,7 +28,9 @@ TLogGrid::TLogGrid(QWidget* parent) : QTableView(parent) {
 
     QHeaderView* columns = horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::Interactive);
-    columns->setStretchLastSection(false);
+    // The connection name takes what the other columns leave of the width; where it is cut,
+    // its tooltip shows it whole.
+    columns->setStretchLastSection(true);
     columns->setSectionsClickable(false);
     columns->setHighlightSections(false);
     columns->setSectionsMovable(false);
@@ -84,7 +86,7 @@ void TLogGrid::WidenColumnsFor(const std::array<std::vector<std::string>, LogCol
         if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widestDigit))
             widestDigit = QChar(digit);
     QHeaderView* columns = horizontalHeader();
-    for (int column = 0; column < LogColumnCount; ++column) {
+    for (int column = 0; column < LogColumnCount - 1; ++column) {
         int needed = columns->sectionSizeHint(column);
         for (const std::string& shape : shapes[static_cast<std::size_t>(column)]) {
             QString text = QString::fromStdString(shape);

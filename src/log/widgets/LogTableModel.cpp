@@ -3,6 +3,13 @@
 
 namespace kostolux {
 
+namespace {
+
+// The connection name, the last column.
+constexpr int NameColumn = LogColumnCount - 1;
+
+} // namespace
+
 void TLogTableModel::SetDocument(TLogDocument document) {
     beginResetModel();
     document_.emplace(std::move(document));
@@ -24,9 +31,15 @@ QString TLogTableModel::CellText(int row, int column) const {
 }
 
 QVariant TLogTableModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !document_ || !index.isValid())
+    if (!document_ || !index.isValid())
         return {};
-    return CellText(index.row(), index.column());
+    if (role == Qt::DisplayRole)
+        return CellText(index.row(), index.column());
+    if (role == Qt::ToolTipRole && index.column() == NameColumn) {
+        const QString name = CellText(index.row(), index.column()).trimmed();
+        return name.isEmpty() ? QVariant() : QVariant(name);
+    }
+    return {};
 }
 
 QVariant TLogTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -38,8 +38,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // Property of a field whose value cannot be read.
+    static constexpr const char* UnreadableProperty = "unlesbar";
+
 private:
     void UpdateEnabled();
+    static void MarkUnreadable(QLineEdit& field);
 
     struct TRow final {
         QCheckBox* on = nullptr;

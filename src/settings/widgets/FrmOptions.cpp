@@ -24,10 +24,12 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstdlib>
 #include <utility>
 
 namespace kostolux {
@@ -67,6 +69,43 @@ QLabel* NewLabel(const QString& text, QWidget* parent, const char* name = nullpt
     return label;
 }
 
+// The five tabs' texts in one line each take nearly all of the dialog's width: a text with
+// hyphens is shown in two lines, broken after the hyphen nearest its middle, so that every
+// tab stands whole in one row. The tab's text itself stays as it is.
+QString InTwoLines(const QString& text) {
+    qsizetype best = -1;
+    for (qsizetype at = text.indexOf(u'-'); at >= 0 && at + 1 < text.size();
+         at = text.indexOf(u'-', at + 1))
+        if (best < 0 ||
+            std::abs(text.size() - 2 * (at + 1)) < std::abs(text.size() - 2 * (best + 1)))
+            best = at;
+    return best < 0 ? text : text.left(best + 1) + u'\n' + text.mid(best + 1);
+}
+
+class TTwoLineTabBar final : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override {
+        const QString text = tabText(index);
+        const QSize oneLine = fontMetrics().size(Qt::TextShowMnemonic, text);
+        const QSize shown = fontMetrics().size(Qt::TextShowMnemonic, InTwoLines(text));
+        return QTabBar::tabSizeHint(index) + (shown - oneLine);
+    }
+    void initStyleOption(QStyleOptionTab* option, int index) const override {
+        QTabBar::initStyleOption(option, index);
+        option->text = InTwoLines(option->text);
+    }
+};
+
+class TPageControl final : public QTabWidget {
+public:
+    explicit TPageControl(QWidget* parent) : QTabWidget(parent) {
+        setTabBar(new TTwoLineTabBar(this));
+    }
+};
+
 int WholeNumber(const std::string& text) {
     return ParseWholeNumber(text).value_or(0);
 }
@@ -83,9 +122,8 @@ TFrmOptions::TFrmOptions(IMessages& messages, ISound& sound, IShell& shell, TOpt
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(3, 3, 3, 4);
     column->setSpacing(5);
-    pages_ = new QTabWidget(this);
+    pages_ = new TPageControl(this);
     pages_->setObjectName(QStringLiteral("PageControl"));
-    // The four tabs share one row as the dialog's width allows.
     pages_->tabBar()->setStyleSheet(QStringLiteral(
         "QTabBar::tab { padding: 3px 5px; margin-right: 1px; border: 1px solid palette(mid);"
         " border-bottom: none; border-top-left-radius: 3px; border-top-right-radius: 3px;"
@@ -562,8 +600,8 @@ void TFrmOptions::SetDialUpAvailable(bool available) {
 
 void TFrmOptions::AddPage(QWidget* page, const QString& caption) {
     pages_->addTab(page, caption);
-    // The further tab does not fit the dialog's width, so the tab bar gets its scroll
-    // buttons; they take no focus, so that Tab from a page's tab still reaches the page.
+    // Should a face still make the tabs wider than the bar, its scroll buttons take no
+    // focus, so that Tab from a page's tab still reaches the page.
     for (QToolButton* scroll : pages_->tabBar()->findChildren<QToolButton*>())
         scroll->setFocusPolicy(Qt::NoFocus);
 }

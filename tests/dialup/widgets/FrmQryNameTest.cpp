@@ -109,5 +109,53 @@ INSTANTIATE_TEST_SUITE_P(Keys, TypedName,
                                            TTyped{"Neu", "Neu", {"Neu", "Alpha", "beta"}}),
                          [](const auto& info) { return std::string(info.param.typed); });
 
+// Key events as a German keyboard gives them: QTest::keyClicks takes only ASCII, so an umlaut
+// goes as its key (Qt::Key_Adiaeresis for "ä" and "Ä") with its text, Shift for a capital.
+void TypeKeys(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, static_cast<char>(c.unicode()));
+            continue;
+        }
+        const auto key = static_cast<Qt::Key>(c.toUpper().unicode());
+        const Qt::KeyboardModifiers shift = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+        QTest::sendKeyEvent(QTest::Press, widget, key, QString(c), shift);
+        QTest::sendKeyEvent(QTest::Release, widget, key, QString(c), shift);
+    }
+}
+
+// Umlauts typed as keys keep their letter case in the result and the history, also where the
+// history holds the name in the other case.
+class TypedUmlauts : public NamePrompt, public ::testing::WithParamInterface<TTyped> {};
+
+TEST_P(TypedUmlauts, KeepTheirCase) {
+    // The INI file is written in Windows-1252.
+    WriteBytes(Ini(), "[History]\r\n0=b\xFCro \xE4rger\r\n1=\xC4RGER\r\n");
+    TNameHistoryPrompt prompt(Ini(), nullptr);
+    prompt.exec = [&](TFrmQryName& dialog) {
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            QLineEdit* field = dialog.CbxName()->lineEdit();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Delete);
+            TypeKeys(field, QString::fromUtf8(GetParam().typed));
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        QTimer::singleShot(3000, &dialog, [&dialog] { dialog.reject(); });
+        return dialog.exec();
+    };
+    EXPECT_EQ(prompt.AskConnectionName(""), std::optional<std::string>(GetParam().result));
+    std::vector<std::string> names;
+    for (const auto& [key, value] : TIniFile(Ini()).ReadSectionValues("History"))
+        names.push_back(value);
+    EXPECT_EQ(names, GetParam().history);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TypedUmlauts,
+    ::testing::Values(TTyped{"Büro Ärger", "Büro Ärger", {"Büro Ärger", "ÄRGER"}},
+                      TTyped{"ärger", "ärger", {"ärger", "büro ärger"}},
+                      TTyped{"Öl", "Öl", {"Öl", "büro ärger", "ÄRGER"}}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
 } // namespace
 } // namespace kostolux::test

@@ -208,14 +208,17 @@ TEST_F(FrmLogTest, WindowStartsAtItsDesignSizeWithTheColumnsScaledToTheGrid) {
     EXPECT_EQ(viewer->minimumSize(), QSize(LogViewerMinWidth, LogViewerMinHeight));
     viewer->show();
     Settle();
-    // Scaled, and wider only where the font's texts need it.
+    // Scaled, and wider only where the font's texts need it; the name takes the rest.
     TLogGrid* grid = viewer->GridLog();
     const std::array<int, LogColumnCount> widths = ScaledColumnWidths(grid->width());
-    for (int column = 0; column < LogColumnCount; ++column)
+    for (int column = 0; column < LogColumnCount - 1; ++column)
         EXPECT_EQ(grid->columnWidth(column),
                   std::max({widths[static_cast<size_t>(column)], grid->sizeHintForColumn(column),
                             grid->horizontalHeader()->sectionSizeHint(column)}))
             << "column " << column;
+    EXPECT_EQ(grid->columnViewportPosition(LogColumnCount - 1) +
+                  grid->columnWidth(LogColumnCount - 1),
+              grid->viewport()->width());
     EXPECT_EQ(viewer->BtnOK()->parentWidget()->width(), TFrmLog::ButtonColumnWidth);
     EXPECT_TRUE(viewer->BtnOK()->isDefault());
 }
@@ -251,7 +254,8 @@ TEST_F(FrmLogTest, ColumnsAreAsWideAsTheirWidestTexts) {
     TLogGrid* grid = viewer->GridLog();
     const QFontMetrics metrics(grid->font());
     const QString face = QFontInfo(grid->font()).family();
-    for (int column = 0; column < LogColumnCount; ++column) {
+    // The name column takes what the others leave (see below).
+    for (int column = 0; column < LogColumnCount - 1; ++column) {
         const int width = grid->columnWidth(column);
         EXPECT_GE(width, grid->horizontalHeader()->sectionSizeHint(column))
             << "header of column " << column << " in " << face.toStdString();
@@ -264,6 +268,41 @@ TEST_F(FrmLogTest, ColumnsAreAsWideAsTheirWidestTexts) {
             EXPECT_LT(metrics.horizontalAdvance(text.trimmed()), width);
         }
     }
+}
+
+// A long log at the viewer's first size: the name column takes the rest of the grid's width,
+// the other columns stay whole, nothing lies beyond a horizontal scroll, and a name the column
+// cuts is shown whole in its tooltip.
+TEST_F(FrmLogTest, NameColumnTakesTheRestAndShowsTheWholeNameAsTooltip) {
+    std::string log = LogHeaderLine;
+    for (const char* name : {"Firma Müller GmbH Co", "Büro Ärger", ""})
+        for (int i = 0; i < 70; ++i) {
+            TFixtureEntry entry;
+            entry.name = name;
+            log += Utf8ToCp1252(EntryText(entry)) + "\r\n";
+        }
+    UseLog(log);
+    const auto viewer = Open();
+    viewer->show();
+    Settle();
+    ASSERT_EQ(viewer->size(), QSize(TFrmLog::InitialWidth, TFrmLog::InitialHeight));
+    TLogGrid* grid = viewer->GridLog();
+    const QHeaderView* columns = grid->horizontalHeader();
+    const std::string face = QFontInfo(grid->font()).family().toStdString();
+    EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << face;
+    const int name = LogColumnCount - 1;
+    EXPECT_EQ(columns->sectionViewportPosition(name) + columns->sectionSize(name),
+              grid->viewport()->width())
+        << face;
+    for (int column = 0; column < name; ++column)
+        EXPECT_GE(columns->sectionSize(column), grid->sizeHintForColumn(column))
+            << "column " << column << " in " << face;
+    const QAbstractItemModel& model = *viewer->Model();
+    EXPECT_EQ(model.index(1, name).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Firma Müller GmbH Co"));
+    EXPECT_EQ(model.index(71, name).data(Qt::ToolTipRole).toString(), QStringLiteral("Büro Ärger"));
+    EXPECT_FALSE(model.index(141, name).data(Qt::ToolTipRole).isValid()) << "no name, no tooltip";
+    EXPECT_FALSE(model.index(1, 1).data(Qt::ToolTipRole).isValid()) << "dates are whole";
 }
 
 TEST_F(FrmLogTest, GeometryIsSavedAndRestoredOnlyWhileLoggingIsOn) {

@@ -5,17 +5,21 @@
 
 #include "StatisticsFixture.h"
 #include "ViewerRig.h"
+#include "WholeTexts.h"
 #include "settings/IniFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace kostolux {
 namespace {
@@ -48,6 +52,14 @@ std::string FixtureLog() {
 std::string Text(const QTableWidget* table, int row, int column) {
     const QTableWidgetItem* item = table->item(row, column);
     return item ? item->text().toStdString() : std::string("<none>");
+}
+
+// Runs the event loop until the condition holds, for at most a minute.
+bool Await(const std::function<bool()>& condition) {
+    QDeadlineTimer deadline(60000);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
 }
 
 void ClickTab(QTabWidget* tabs, int index) {
@@ -162,6 +174,39 @@ TEST_F(FrmStatistikTest, DaysOfTheChosenMonthConnectionsAndZonesByKeyboard) {
     });
 }
 
+// At the window's first size, each choice box shows its longest item whole, also when the
+// months change after the window is shown: "September 1999" with its year.
+TEST_F(FrmStatistikTest, ChoiceBoxesShowTheirWholeItems) {
+    UseLog(FixtureLog());
+    TLogViewerSetup setup = ViewerSetup();
+    bool shown = false;
+    setup.showStatistics = [&](QDialog& dialog) -> int {
+        shown = true;
+        auto& window = dynamic_cast<TFrmStatistik&>(dialog);
+        window.show();
+        Choose(window.CbxGruppierung(), 1);
+        EXPECT_EQ(window.CbxMonat()->count(), 1); // only May is marked
+        Choose(window.CbxUmfang(), 1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.size(), QSize(TFrmStatistik::InitialWidth, TFrmStatistik::InitialHeight));
+        for (const QComboBox* box :
+             {window.CbxUmfang(), window.CbxGruppierung(), window.CbxMonat()}) {
+            EXPECT_GT(box->count(), 1) << box->objectName().toStdString();
+            for (int i = 0; i < box->count(); ++i)
+                EXPECT_LE(box->fontMetrics().horizontalAdvance(box->itemText(i)),
+                          test::ComboRoom(*box))
+                    << test::Described(*box) << " \"" << box->itemText(i).toStdString() << "\"";
+        }
+        return 0;
+    };
+    TFrmLog viewer(setup);
+    ASSERT_TRUE(viewer.FormShow());
+    viewer.show();
+    viewer.MarkRows(TRowBlock{6, 6});
+    QTest::mouseClick(viewer.BtnStatistik(), Qt::LeftButton);
+    EXPECT_TRUE(shown);
+}
+
 // Today is 17.11.1999 and the billing day the 15th.
 TEST_F(FrmStatistikTest, TheEstimateShowsItsBasis) {
     UseLog(FixtureLog());
@@ -180,7 +225,9 @@ TEST_F(FrmStatistikTest, TheComparisonPageRepricesWhenItIsOpened) {
     FromViewer([](TFrmStatistik& window) {
         EXPECT_FALSE(window.Comparison());
         ClickTab(window.TabStatistik(), 1);
-        ASSERT_TRUE(window.Comparison());
+        ASSERT_TRUE(Await([&] { return window.Comparison().has_value(); }));
+        EXPECT_FALSE(window.Comparing());
+        EXPECT_FALSE(window.PrgVergleich()->isVisible());
         const QTableWidget* grid = window.GridVergleich();
         EXPECT_EQ(Text(grid, 0, 0), "Wie protokolliert");
         EXPECT_EQ(Text(grid, 0, 1), "14,16");
@@ -199,6 +246,69 @@ TEST_F(FrmStatistikTest, TheComparisonPageRepricesWhenItIsOpened) {
                                                             0),
                   0u);
     });
+}
+
+// Enough long entries that re-pricing them takes a good while, on any machine.
+std::string LargeLog(int entries) {
+    std::string body;
+    body.reserve(static_cast<std::size_t>(entries) * 70);
+    for (int i = 0; i < entries; ++i) {
+        char date[16];
+        std::snprintf(date, sizeof date, "%02d.%02d.1999", 1 + i % 28, 1 + i / 28 % 12);
+        body += LineText(test::EntryAt(date, "08:00:00", "03:00:00", 120, "14,40"));
+    }
+    return test::LogHeaderLine + body;
+}
+
+TEST_F(FrmStatistikTest, TheComparisonCountsWhileTheTickGoesOnAndCanBeCancelled) {
+    UseLog(LargeLog(30000));
+    TFrmStatistik window(StatisticsSetup());
+    ASSERT_TRUE(window.FormShow());
+    window.show();
+    // A timer like the display's tick, only faster; it notes whether the comparison was
+    // counting when it fired.
+    QTimer tick;
+    tick.setInterval(50);
+    int ticksWhileComparing = 0;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticksWhileComparing += window.Comparing(); });
+    tick.start();
+
+    ClickTab(window.TabStatistik(), 1);
+    ASSERT_TRUE(window.Comparing());
+    EXPECT_TRUE(window.PrgVergleich()->isVisible());
+    EXPECT_TRUE(window.BtnAbbrechen()->isVisible());
+    ASSERT_TRUE(Await([&] { return window.PrgVergleich()->value() > 0 || !window.Comparing(); }));
+    QTest::mouseClick(window.BtnAbbrechen(), Qt::LeftButton);
+    EXPECT_FALSE(window.Comparing());
+    EXPECT_FALSE(window.Comparison());
+    EXPECT_FALSE(window.PrgVergleich()->isVisible());
+    EXPECT_EQ(window.LblVergleich()->text().toStdString(), "Der Tarifvergleich wurde abgebrochen.");
+    ASSERT_TRUE(window.BtnBerechnen()->isVisible());
+    // Nothing of the cancelled run turns up later.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(window.Comparison());
+
+    QTest::mouseClick(window.BtnBerechnen(), Qt::LeftButton);
+    EXPECT_TRUE(window.Comparing());
+    ASSERT_TRUE(Await([&] { return window.Comparison().has_value(); }));
+    EXPECT_EQ(window.Comparison()->repriced, 30000);
+    EXPECT_EQ(window.GridVergleich()->rowCount(),
+              static_cast<int>(window.Comparison()->lines.size()) + 1);
+    EXPECT_GE(ticksWhileComparing, 1);
+}
+
+// Closing the window while it counts waits for nothing but the threads' current entries.
+TEST_F(FrmStatistikTest, AWindowClosedWhileComparingStopsItsCounting) {
+    UseLog(LargeLog(30000));
+    {
+        TFrmStatistik window(StatisticsSetup());
+        ASSERT_TRUE(window.FormShow());
+        window.show();
+        ClickTab(window.TabStatistik(), 1);
+        ASSERT_TRUE(window.Comparing());
+    }
+    // Whatever was posted for the window is dropped with it.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 TEST_F(FrmStatistikTest, ExportAsksBeforeReplacingAndReportsAFailure) {

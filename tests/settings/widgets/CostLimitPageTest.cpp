@@ -114,8 +114,8 @@ TEST_F(CostLimitPageTest, UsedAmountsAreAskedForWhenTheDialogOpens) {
     EXPECT_EQ(W<QLabel>("LblLimitMonatVerbraucht")->text(), "3,00 DM, 25 Einheiten");
 }
 
-// The further tab brings scroll buttons into the tab bar: Alt+A and Tab must still reach the
-// first box of "Allgemein", not a scroll button.
+// With the further tab, Alt+A and Tab must still reach the first box of "Allgemein", not a
+// scroll button.
 TEST_F(CostLimitPageTest, KeyboardPathOfTheOtherPagesStays) {
     ShowPage();
     W<QTabWidget>("PageControl")->setCurrentIndex(0);

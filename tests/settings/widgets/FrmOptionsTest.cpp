@@ -2,6 +2,8 @@
 #include "settings/widgets/FrmOptions.h"
 
 #include "FakeDialogs.h"
+#include "WholeTexts.h"
+#include "settings/widgets/CostLimitPage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,15 +13,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kostolux {
@@ -191,6 +198,74 @@ TEST_F(FrmOptionsTest, SignalRowsStandInTheirScreenOrder) {
     EXPECT_EQ(W<QLabel>("LblSound2")->text(),
               QStringLiteral("Nach erfolgreicher Netzwerkanmeldung"));
     EXPECT_EQ(W<QLabel>("LblSound5")->text(), QStringLiteral("Nach Verbindungsende"));
+}
+
+// The dialog as the program shows it: with the page "Kostenlimit" behind the others.
+class FrmOptionsLayoutTest : public FrmOptionsTest {
+protected:
+    void SetUp() override {
+        FrmOptionsTest::SetUp();
+        auto* costs = new TCostLimitPage(*dlg); // owned by the dialog
+        costs->usage = [] {
+            return std::array<std::string, 3>{"9999,99 DM, 99999 Einheiten", "0,00 DM, 0 Einheiten",
+                                              "12,34 DM, 103 Einheiten"};
+        };
+        dlg->SetConnectionsPageEnabled(true);
+    }
+};
+
+// The widest values each field takes, at the dialog's fixed size.
+TEST_F(FrmOptionsLayoutTest, EveryPageShowsItsTextsWhole) {
+    for (const auto& [ctl, text] : {std::pair{TCtl::EdtCPTag, "31"},
+                                    {TCtl::EdtCPEinheiten, "800"},
+                                    {TCtl::EdtWarnZeit, "99"},
+                                    {TCtl::EdtGridHeight, "99"},
+                                    {TCtl::EdtSoundTime, "99,99"},
+                                    {TCtl::EdtSoundDM, "23:59:59"},
+                                    {TCtl::EdtRedial, "99"}})
+        dlg->SetText(ctl, text);
+    for (const char* period : {"Zeitraum", "Monat", "Tag"}) {
+        W<QCheckBox>((std::string("ChkLimit") + period).c_str())->setChecked(true);
+        W<QLineEdit>((std::string("EdtLimit") + period + "DM").c_str())->setText("9999,99");
+        W<QLineEdit>((std::string("EdtLimit") + period + "Einheiten").c_str())->setText("99999");
+    }
+    Show(pgInfo);
+    EXPECT_EQ(dlg->size(), QSize(332, 453));
+    for (int i = 0; i < Pages()->count(); ++i) {
+        Pages()->setCurrentIndex(i);
+        Settle();
+        test::ExpectWholeTexts(*Pages()->widget(i), Pages()->tabText(i).toStdString());
+    }
+}
+
+// All five tabs stand in the bar side by side, their texts whole, with no scroll arrow. A tab
+// may show its text in lines broken after a hyphen: it then holds the widest of the pieces, and
+// its lines together the whole text.
+TEST_F(FrmOptionsLayoutTest, EveryTabIsInViewAtOnce) {
+    Show(pgInfo);
+    const QTabBar* bar = Pages()->tabBar();
+    ASSERT_EQ(bar->count(), 5);
+    EXPECT_EQ(bar->tabText(4), QStringLiteral("&Kostenlimit"));
+    const QFontMetrics metrics = bar->fontMetrics();
+    for (int i = 0; i < bar->count(); ++i) {
+        const QString text = test::ShownText(bar->tabText(i));
+        const std::string what =
+            text.toStdString() + " in " + QFontInfo(bar->font()).family().toStdString();
+        const QRect tab = bar->tabRect(i);
+        EXPECT_TRUE(bar->rect().contains(tab)) << what << " at " << tab.x() << " width "
+                                               << tab.width() << " in a bar of " << bar->width();
+        EXPECT_TRUE(Pages()->rect().contains(QRect(bar->mapTo(Pages(), tab.topLeft()), tab.size())))
+            << what << " beyond the page control";
+        int widestPiece = 0;
+        for (const QString& piece : text.split(QRegularExpression(QStringLiteral("(?<=-)"))))
+            widestPiece = std::max(widestPiece, metrics.horizontalAdvance(piece));
+        EXPECT_GE(tab.width(), widestPiece) << what;
+        const int lines = std::max(1, (tab.height() - 4) / metrics.lineSpacing());
+        EXPECT_GE(lines * tab.width(), metrics.horizontalAdvance(text))
+            << what << " in " << lines << " lines of " << tab.width();
+    }
+    for (const QToolButton* scroll : bar->findChildren<QToolButton*>())
+        EXPECT_FALSE(scroll->isVisible()) << "a scroll arrow is shown";
 }
 
 TEST(FrmOptionsDesign, DesignValuesHoldUntilTheLoad) {
