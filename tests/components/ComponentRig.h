@@ -78,7 +78,7 @@ private:
 // socket and an X display beside it. Given an X screen instead, it runs as an 800 x 600
 // window there, without panel, on a plain background (BackgroundColour): the pointer and the
 // keyboard of that screen are its seat, so xdotool's events reach its clients as a user's.
-// Its runtime folder is its own; clients reach the socket by its full path.
+// Its runtime folder and home are its own; clients reach the socket by its full path.
 class TWaylandSession final {
 public:
     static constexpr unsigned long BackgroundColour = 0x204060;
@@ -96,6 +96,10 @@ public:
         const fs::path config = runtime_.Path() / "weston.ini";
         WriteBytes(config, "[core]\nidle-time=0\n[shell]\npanel-position=none\nlocking=false\n"
                            "animation=none\nstartup-animation=none\nbackground-color=0xff204060\n");
+        // A home of its own: nothing of the user's (or of an earlier run's) weston.ini,
+        // cursor theme or shader cache changes the session.
+        const std::string home = (runtime_.Path() / "home").string();
+        fs::create_directories(home, ec);
         std::vector<std::string> argv{"weston", "--socket=wayland-test",
                                       "--config=" + config.string()};
         if (headless) {
@@ -106,6 +110,10 @@ public:
         if (!process_.Start(
                 argv,
                 {{"XDG_RUNTIME_DIR", runtime_.Path().string()},
+                 {"HOME", home},
+                 {"XDG_CONFIG_HOME", home + "/.config"},
+                 {"XDG_CACHE_HOME", home + "/.cache"},
+                 {"XDG_DATA_HOME", home + "/.local/share"},
                  {"WAYLAND_DISPLAY", std::nullopt},
                  {"DISPLAY", headless ? std::nullopt : std::optional<std::string>(outerDisplay)}},
                 {}, log)) {

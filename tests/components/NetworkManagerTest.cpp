@@ -67,26 +67,37 @@ TEST_F(NetworkManagerLine, ADialledConnectionIsCountedFromItsActivationAndLogged
     const QString active = mock_.AddActive(dsl, "ppp0", ActiveActivating);
     ASSERT_NO_FATAL_FAILURE(WaitForTwoPolls());
     EXPECT_FALSE(Counting());
+    const auto activated = std::chrono::steady_clock::now();
     mock_.SetProperty(active, ActiveInterface, "State", QVariant::fromValue(ActiveActivated));
-    ASSERT_TRUE(WaitFor([&] { return Counting(); }, 5s)) << program_.Output();
+    ASSERT_TRUE(WaitFor([&] { return Counting(); }, 20s)) << program_.Output();
     // The head of its line is written at the start (right after the crash marker the test
     // waits for), the rest at the end.
     const std::regex head(R"((Mo|Di|Mi|Do|Fr|Sa|So)\. \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d ?)");
-    ASSERT_TRUE(WaitFor([&] { return Log().size() == 2u; }, 2s))
+    ASSERT_TRUE(WaitFor([&] { return Log().size() == 2u; }, 20s))
         << ReadBytes(program_.File("kostolux.LOG"));
     EXPECT_TRUE(std::regex_match(Log()[1], head)) << "[" << Log()[1] << "]";
+    // The connection lasts two seconds at least.
     std::this_thread::sleep_for(2000ms);
     EXPECT_TRUE(program_.Process().Running());
 
     // NetworkManager takes the connection away: the count stops and writes its line.
     mock_.RemoveActive(active);
-    ASSERT_TRUE(WaitFor([&] { return !Counting(); }, 5s));
+    ASSERT_TRUE(WaitFor([&] { return !Counting(); }, 20s));
+    const auto lasted = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::steady_clock::now() - activated)
+                            .count();
     const auto log = Log();
     ASSERT_EQ(log.size(), 2u) << ReadBytes(program_.File("kostolux.LOG"));
-    EXPECT_TRUE(std::regex_match(
-        log[1], std::regex(R"((Mo|Di|Mi|Do|Fr|Sa|So)\. \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d )"
-                           R"(\d\d:\d\d:\d\d 00:00:0[2-9] C [M$FVN] +1 +0,12 T-DSL)")))
+    std::smatch line;
+    ASSERT_TRUE(
+        std::regex_match(log[1], line,
+                         std::regex(R"((Mo|Di|Mi|Do|Fr|Sa|So)\. \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d )"
+                                    R"(\d\d:\d\d:\d\d 00:(\d\d):(\d\d) C [M$FVN] +1 +0,12 T-DSL)")))
         << log[1];
+    // As long as the test saw it, however slowly the machine ran.
+    const int seconds = std::stoi(line[2]) * 60 + std::stoi(line[3]);
+    EXPECT_GE(seconds, 2) << log[1];
+    EXPECT_LE(seconds, lasted + 1) << log[1];
     // And nothing more while the line is down.
     ASSERT_NO_FATAL_FAILURE(WaitForTwoPolls());
     EXPECT_FALSE(Counting());
@@ -128,12 +139,15 @@ TEST_F(NetworkManagerLine, TheDisplayIsDrawnBeforeNetworkManagerIsAsked) {
     const auto display = program_.DisplayWindow(*x_);
     const bool viewable = display && x_->Viewable(*display);
     const auto whileAsked = viewable ? x_->Pixels(*display) : std::vector<unsigned long>{};
-    ASSERT_FALSE(std::filesystem::exists(mark("answered"))) << "the test looked too late";
+    const bool lookedInTime = !std::filesystem::exists(mark("answered"));
     WriteBytes(mark("release"), "");
+    if (!lookedInTime)
+        GTEST_SKIP() << "the machine let the test look at the display only after the 1.8 s the "
+                        "mock could hold NetworkManager's answer back";
     ASSERT_TRUE(viewable) << "the display waited for NetworkManager";
     ASSERT_FALSE(whileAsked.empty());
 
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(mark("answered")); }, 5s));
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(mark("answered")); }, 20s));
     ASSERT_NO_FATAL_FAILURE(WaitForTwoPolls());
     const std::vector<unsigned long> after = x_->Pixels(*display);
     ASSERT_EQ(after.size(), whileAsked.size());

@@ -55,15 +55,19 @@ protected:
         rig_->Start(std::make_unique<TNetworkManagerDialUp>(bus_, 5000));
     }
 
-    // Ticks, with the event loop between them, until the condition holds.
-    bool TickUntil(const std::function<bool()>& condition, int ticks = 20) {
-        for (int i = 0; i < ticks; ++i) {
-            if (condition())
-                return true;
+    // Ticks, with the event loop between them, until the condition holds: as long as the
+    // daemon takes on this machine (30 s at most), not a number of ticks that a loaded
+    // machine runs through before the daemon has done its part.
+    bool TickUntil(const std::function<bool()>& condition) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition()) {
+            if (clock.elapsed() > 30000)
+                return false;
             Pump(150);
             rig_->Tick();
         }
-        return condition();
+        return true;
     }
 
     bool Counting() const { return rig_->Program().Counter().Counting(); }
@@ -186,7 +190,7 @@ TEST_F(RealNetworkManager, TheDaemonTakesAnEntrysLoginFromOurAgentAndKeepsNothin
     ASSERT_NO_FATAL_FAILURE(StartProgram(
         "[Glasfaser]\nUserId=kunde\n1=" + rig_->ProtectedPassword("Sesam öffne dich") + "\n"));
     rig_->DialItem("Glasfaser")->trigger();
-    ASSERT_TRUE(TickUntil([&] { return !rig_->Messages().shown.empty(); }, 50)) << nm_.Log();
+    ASSERT_TRUE(TickUntil([&] { return !rig_->Messages().shown.empty(); })) << nm_.Log();
     const std::string log = nm_.Log();
     EXPECT_NE(log.find("(kxdsl1): Activation: (ethernet) asking for new secrets"),
               std::string::npos)

@@ -145,15 +145,24 @@ TEST_F(TrayIconWithHost, TurnsRedWhileACountRunsAndBlackAfterIt) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     const auto icon = WaitForIcon();
     ASSERT_TRUE(icon) << program_.Output();
-    // Qt paints the icon when the tray has embedded it; wait for the picture to settle.
-    std::vector<unsigned long> black = x_->Pixels(*icon);
-    WaitFor([&] {
-        std::this_thread::sleep_for(100ms);
-        const auto now = x_->Pixels(*icon);
-        const bool same = now == black;
-        black = now;
-        return same;
-    });
+    // Qt paints the icon once the tray has embedded it: the black picture is the first one
+    // with a glyph on its ground (a window not yet painted is all one colour) that stays the
+    // same over a few looks.
+    std::vector<unsigned long> black;
+    int sameLooks = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::this_thread::sleep_for(100ms);
+            const auto now = x_->Pixels(*icon);
+            const bool painted =
+                !now.empty() && std::any_of(now.begin(), now.end(),
+                                            [&](unsigned long pixel) { return pixel != now[0]; });
+            sameLooks = painted && now == black ? sameLooks + 1 : 0;
+            black = now;
+            return sameLooks >= 3;
+        },
+        20s))
+        << "the icon's picture did not settle";
 
     ASSERT_TRUE(XdoTool(screen_.DisplayName(), {"mousemove", "352", "354", "click", "1"}));
     // "IconRed" has an opaque light grey ground where "IconBlack" is transparent.

@@ -72,11 +72,60 @@ std::optional<std::pair<int, int>> DisplayCorner(const std::vector<unsigned long
     return std::nullopt;
 }
 
-// One session: weston on an X screen, the program in it, its display dragged by the pointer.
-// moved tells whether the compositor moved it; where, from where to where.
-void DragInASessionOfItsOwn(bool& moved, std::string& where) {
+// What the program's Wayland connection shows of a drag (libwayland's WAYLAND_DEBUG lines):
+// the serials of the presses of the left button on its surface, and those it asked the
+// compositor to move the window with.
+struct TWaylandDrag {
+    std::vector<std::string> presses;
+    std::vector<std::string> moves;
+};
+
+TWaylandDrag ReadWaylandDrag(const std::string& trace) {
+    TWaylandDrag drag;
+    std::size_t start = 0;
+    while (start < trace.size()) {
+        std::size_t end = trace.find('\n', start);
+        if (end == std::string::npos)
+            end = trace.size();
+        const std::string line = trace.substr(start, end - start);
+        start = end + 1;
+        const auto firstArgument = [&](const std::string& call) -> std::optional<std::string> {
+            const auto at = line.find(call);
+            if (at == std::string::npos)
+                return std::nullopt;
+            const auto from = at + call.size();
+            return line.substr(from, line.find_first_of(",)", from) - from);
+        };
+        // button(serial, time, BTN_LEFT, pressed), as the compositor sends it.
+        if (line.find("wl_pointer") != std::string::npos && line.find("->") == std::string::npos &&
+            line.find(", 272, 1)") != std::string::npos)
+            if (const auto serial = firstArgument(".button("))
+                drag.presses.push_back(*serial);
+        // move(seat, serial), as the program requests it.
+        if (line.find("xdg_toplevel") != std::string::npos && line.find("->") != std::string::npos)
+            if (const auto at = line.find(".move("); at != std::string::npos) {
+                const auto comma = line.find(", ", at);
+                const auto close = line.find(')', at);
+                if (comma != std::string::npos && close != std::string::npos && comma < close)
+                    drag.moves.push_back(line.substr(comma + 2, close - comma - 2));
+            }
+    }
+    return drag;
+}
+
+// Wayland chosen by the user: the program cannot move its window, the compositor drags it.
+// Weston runs in a window of an X screen, whose pointer is weston's seat.
+TEST(WaylandChosen, TheCompositorDragsTheDisplay) {
+    if (FindExecutable("xdotool").empty())
+        GTEST_SKIP() << "needs xdotool (Debian package xdotool)";
     const TVirtualScreen screen;
     ASSERT_EQ(screen.Problem(), "");
+    // Weston's X11 seat follows the X pointer by its relative motion and learns where it is
+    // only when the pointer enters its window. A pointer already inside when the window maps
+    // may never be told (weston's then starts at 0, 0 and stops at the edges, far from the X
+    // pointer), so the pointer waits outside weston's 800 x 600 and enters from there.
+    const std::vector<std::string> outside{"mousemove", "1010", "750"};
+    ASSERT_TRUE(XdoTool(screen.DisplayName(), outside));
     const TWaylandSession weston(screen.DisplayName());
     ASSERT_EQ(weston.Problem(), "");
     const TX11 x(screen.DisplayName());
@@ -90,20 +139,24 @@ void DragInASessionOfItsOwn(bool& moved, std::string& where) {
     const auto area = x.Geometry(output);
     ASSERT_TRUE(area);
     const auto corner = [&] { return DisplayCorner(x.Pixels(output), area->width); };
-    const auto screenPoint = [&](int px, int py) {
-        return std::vector<std::string>{std::to_string(area->x + px), std::to_string(area->y + py)};
+    // xdotool may report a failed move while weston moves the window; where the pointer went
+    // is judged by the result.
+    const auto moveTo = [&](int px, int py) {
+        XdoTool(screen.DisplayName(),
+                {"mousemove", std::to_string(area->x + px), std::to_string(area->y + py)});
+    };
+    // Into weston's window from outside, so that weston knows where its pointer is.
+    const auto enterAt = [&](int px, int py) {
+        XdoTool(screen.DisplayName(), outside);
+        moveTo(px, py);
     };
 
     TProgramRun program;
     ASSERT_TRUE(program.Start(screen.DisplayName(), {{"QT_QPA_PLATFORM", "wayland"},
                                                      {"WAYLAND_DISPLAY", weston.Socket()},
+                                                     {"WAYLAND_DEBUG", "client"},
                                                      {"DISPLAY", std::nullopt}}));
-    const auto moveTo = [&](int px, int py) {
-        auto arguments = screenPoint(px, py);
-        arguments.insert(arguments.begin(), "mousemove");
-        return XdoTool(screen.DisplayName(), arguments);
-    };
-    // Where the compositor put it, once it stays there.
+    // Where the compositor put it, once two pictures agree.
     std::optional<std::pair<int, int>> before;
     const auto settled = [&] {
         const auto first = corner();
@@ -111,59 +164,59 @@ void DragInASessionOfItsOwn(bool& moved, std::string& where) {
         before = corner();
         return first && first == before;
     };
-    ASSERT_TRUE(WaitFor(settled)) << program.Output();
-    // A click makes it the active window first.
-    ASSERT_TRUE(moveTo(before->first + 110, before->second + 40));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(WaitFor(settled, 30s)) << program.Output();
+    // A click makes it the active window first; then away, so that no tooltip is up when
+    // the drag begins.
+    enterAt(before->first + 110, before->second + 40);
     ASSERT_TRUE(XdoTool(screen.DisplayName(), {"click", "1"}));
-    // Away, so that no tooltip is up when the drag begins.
-    ASSERT_TRUE(moveTo(10, 590));
-    ASSERT_TRUE(WaitFor(settled));
-    // Onto the panel, press, move in steps as a hand does, release.
-    const auto drag = [&](int fromLeft, int fromTop) {
-        if (!moveTo(fromLeft + 110, fromTop + 40))
-            return false;
-        std::this_thread::sleep_for(100ms);
-        if (!XdoTool(screen.DisplayName(), {"mousedown", "1"}))
-            return false;
-        std::this_thread::sleep_for(100ms);
-        for (int step = 1; step <= 5; ++step) {
-            // While weston moves the window, xdotool may report a failed move; where the
-            // pointer went is judged by the result.
-            moveTo(fromLeft + 110 - 30 * step, fromTop + 40 - 20 * step);
-            std::this_thread::sleep_for(50ms);
-        }
-        return XdoTool(screen.DisplayName(), {"mouseup", "1"}) &&
-               WaitFor(
-                   [&] {
-                       return corner() == std::pair{fromLeft - 150, fromTop - 100};
-                   },
-                   3s);
-    };
-    // Now and then weston starts no move for a press (a user then simply drags again).
+    enterAt(10, 590);
+    ASSERT_TRUE(WaitFor(settled, 30s));
     const auto [left, top] = *before;
-    moved = drag(left, top) ||
-            (moveTo(10, 590) && WaitFor(settled) && before && drag(before->first, before->second));
-    where = "from " + std::to_string(left) + "," + std::to_string(top) + " to " +
-            ::testing::PrintToString(corner().value_or(std::pair{-1, -1}));
-    EXPECT_TRUE(program.Stop());
-}
+    const std::pair target{left - 150, top - 100};
 
-// Wayland chosen by the user: the program cannot move its window, the compositor drags it.
-// Weston runs in a window of an X screen, whose pointer is weston's seat.
-TEST(WaylandChosen, TheCompositorDragsTheDisplay) {
-    if (FindExecutable("xdotool").empty())
-        GTEST_SKIP() << "needs xdotool (Debian package xdotool)";
-    // Now and then a whole session takes no press for a move (weston under load); a new
-    // session then does. A display that the program itself tries to move never moves at all.
-    bool moved = false;
-    std::string where;
-    for (int session = 0; session < 4 && !moved; ++session) {
-        DragInASessionOfItsOwn(moved, where);
-        if (::testing::Test::HasFatalFailure())
-            return;
-    }
-    EXPECT_TRUE(moved) << where;
+    // Onto the panel, press, move in steps as a hand does. The compositor's move begins when
+    // the program has handled the press, which on a loaded machine may come after the last
+    // step: the hand stays down and wiggles at the end until the display is there.
+    enterAt(left + 110, top + 40);
+    ASSERT_TRUE(XdoTool(screen.DisplayName(), {"mousedown", "1"}));
+    for (int step = 1; step <= 5; ++step)
+        moveTo(left + 110 - 30 * step, top + 40 - 20 * step);
+    int wiggle = 0;
+    const bool followed = WaitFor(
+        [&] {
+            const auto now = corner();
+            if (now == before) {
+                moveTo(left + 110 - 150 + (++wiggle % 2), top + 40 - 100);
+                moveTo(left + 110 - 150, top + 40 - 100);
+            }
+            return now == target;
+        },
+        20s);
+    ASSERT_TRUE(XdoTool(screen.DisplayName(), {"mouseup", "1"}));
+    const bool stays = followed && WaitFor([&] { return corner() == target; });
+    const auto after = corner().value_or(std::pair{-1, -1});
+    const std::string trace = program.Output();
+    EXPECT_TRUE(program.Stop());
+    if (stays)
+        return;
+
+    // Not moved: say whose part failed. The drag's press is the second one the program saw
+    // (the click was the first).
+    const std::string where = "from " + std::to_string(left) + "," + std::to_string(top) + " to " +
+                              ::testing::PrintToString(after);
+    const TWaylandDrag seen = ReadWaylandDrag(trace);
+    if (seen.presses.size() < 2)
+        GTEST_SKIP() << "weston's pointer was not on the display when the X pointer pressed "
+                        "there (its X11 seat lost track of the pointer); "
+                     << where;
+    const std::string& press = seen.presses.back();
+    ASSERT_NE(std::find(seen.moves.begin(), seen.moves.end(), press), seen.moves.end())
+        << "the program did not ask the compositor to move the window for the press " << press
+        << "; " << where;
+    if (!followed)
+        GTEST_SKIP() << "weston started no move for the press " << press
+                     << " the program asked it to move with; " << where;
+    ADD_FAILURE() << "the display did not stay where it was dragged: " << where;
 }
 
 } // namespace

@@ -46,17 +46,23 @@ protected:
         return XdoTool(screen_.DisplayName(), arguments);
     }
 
-    // Right-click on the display, then the keys of the menu items.
+    // Right-click on the display, then, once the menu is up, the keys of the menu items. The
+    // program takes the keys in the order they come, submenus opened by one of them included.
     void Menu(const std::vector<std::string>& keys) {
         const auto at = x_->Geometry(display_);
         ASSERT_TRUE(at);
         ASSERT_TRUE(Xdo(
             {"mousemove", std::to_string(at->x + 120), std::to_string(at->y + 40), "click", "3"}));
-        std::this_thread::sleep_for(400ms);
-        for (const std::string& key : keys) {
+        ASSERT_TRUE(WaitFor([&] { return MenuOpen(); })) << "no popup menu";
+        for (const std::string& key : keys)
             ASSERT_TRUE(Xdo({"key", key}));
-            std::this_thread::sleep_for(150ms);
-        }
+    }
+
+    bool MenuOpen() const {
+        for (const TWindow w : x_->TopLevels())
+            if (x_->Instance(w) == "kostolux" && x_->OverrideRedirect(w) && x_->Viewable(w))
+                return true;
+        return false;
     }
 
     void ClickStartStop() { ASSERT_TRUE(Xdo({"mousemove", StartStopX, StartStopY, "click", "1"})); }
@@ -68,12 +74,15 @@ protected:
         return found == stacking.end() ? -1 : static_cast<int>(found - stacking.begin());
     }
 
-    // Waits for one dialog or box of the program titled so, mapped and managed.
+    // Waits for one dialog or box of the program titled so, mapped, managed and given the
+    // keyboard by the window manager: keys typed before then would reach the display, which
+    // the box blocks.
     TWindow WaitForDialog(const std::string& title) {
         TWindow found = NoWindow;
         WaitFor([&] {
             for (const TWindow w : program_.Dialogs(*x_))
-                if (x_->Name(w) == title && StackIndex(w) >= 0)
+                if (x_->Name(w) == title && StackIndex(w) >= 0 &&
+                    x_->Items(x_->Root(), "_NET_ACTIVE_WINDOW") == std::vector<unsigned long>{w})
                     found = w;
             return found != NoWindow;
         });
@@ -298,10 +307,8 @@ TEST_P(OptionsUnderAWindowManager, LeaveTheDisplayOnTopAsTheSettingReads) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_NO_FATAL_FAILURE(Menu({"o"}));
     ASSERT_NE(WaitForDialog("Info/Optionen"), NoWindow);
-    for (const char* key : {"alt+a", "Tab", "space", GetParam().closingKey}) {
+    for (const char* key : {"alt+a", "Tab", "space", GetParam().closingKey})
         ASSERT_TRUE(Xdo({"key", key}));
-        std::this_thread::sleep_for(150ms);
-    }
     ASSERT_TRUE(WaitFor([&] { return program_.Dialogs(*x_).empty(); }));
     const auto onTop = [&] {
         return CurrentDisplay() != NoWindow &&

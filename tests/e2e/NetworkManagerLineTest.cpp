@@ -171,20 +171,22 @@ TEST_F(NetworkManagerProgram, AFailureWithoutRedialShowsTheErrorBoxAndDialsNothi
 }
 
 // NetworkManager's PPPoE without the kernel's PPP: the activation our dial started fails a few
-// milliseconds after it was answered and is gone before the next tick.
-void DialAndFailAtOnce(TNetworkManagerMock& mock, TProgramRig& rig, const QString& profile) {
+// milliseconds after it was answered and is gone before the next tick, whose program has
+// the answer and the signals by then.
+void DialAndFailAtOnce(TNetworkManagerMock& mock, TProgramRig& rig, const QString& profile,
+                       const QDBusConnection& programBus) {
     mock.FailActivationsOf(profile, nm::DeviceReasonPppFailed);
     QAction* item = rig.DialItem("T-DSL");
     ASSERT_NE(item, nullptr);
     item->trigger();
     ASSERT_TRUE(WaitUntil([&] { return !mock.Calls(NmPath, "ActivateConnection").empty(); }));
     ASSERT_TRUE(WaitUntil([&] { return mock.ActiveConnectionPaths().isEmpty(); }));
-    Pump(100);
+    ASSERT_TRUE(CatchUp(programBus));
 }
 
 TEST_F(NetworkManagerProgram, OurDialFailingAtOnceShowsItsDevicesReasonInTheBox) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_NO_FATAL_FAILURE(DialAndFailAtOnce(*this, *rig_, dsl_));
+    ASSERT_NO_FATAL_FAILURE(DialAndFailAtOnce(*this, *rig_, dsl_, programBus_));
     rig_->Tick();
     EXPECT_EQ(rig_->Messages().Texts(TFakeMessages::TKind::Error),
               std::vector<std::string>{PppEndedText});
@@ -201,7 +203,7 @@ TEST_F(NetworkManagerProgram, OurDialFailingAtOnceShowsItsDevicesReasonInTheRedi
         errorText = redial.Memo1()->toPlainText().toStdString();
         redial.BtnCancel()->click();
     });
-    ASSERT_NO_FATAL_FAILURE(DialAndFailAtOnce(*this, *rig_, dsl_));
+    ASSERT_NO_FATAL_FAILURE(DialAndFailAtOnce(*this, *rig_, dsl_, programBus_));
     rig_->Tick();
     EXPECT_EQ(rig_->Modals().Seen(), std::vector<std::string>{"FrmRedial"});
     EXPECT_EQ(errorText, PppEndedText);
@@ -213,7 +215,7 @@ TEST_F(NetworkManagerProgram, ADialThePolicyRefusesIsToldInTheBox) {
     RefuseActivationsOf(dsl_);
     rig_->DialItem("T-DSL")->trigger();
     ASSERT_TRUE(WaitUntil([&] { return !Calls(NmPath, "ActivateConnection").empty(); }));
-    Pump(100);
+    ASSERT_TRUE(CatchUp(programBus_));
     rig_->Tick();
     EXPECT_EQ(
         rig_->Messages().Texts(TFakeMessages::TKind::Error),

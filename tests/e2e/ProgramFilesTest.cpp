@@ -48,13 +48,13 @@ std::string RunOnce(TProgramFolder& folder, std::size_t entriesBefore,
         !program.Running())
         return "the program did not come up with its log: " + Slurp(folder.Output());
     folder.SetConnected(true);
-    if (!Eventually([&] { return fs::exists(folder.Marker()); }, 10000))
+    if (!Eventually([&] { return fs::exists(folder.Marker()); }, 20000))
         return "no count began: " + Slurp(folder.Log()) + Slurp(folder.Output());
     folder.SetConnected(false);
-    if (!Eventually([&] { return Entries(Slurp(folder.Log())) == entriesBefore + 1; }, 10000))
+    if (!Eventually([&] { return Entries(Slurp(folder.Log())) == entriesBefore + 1; }, 20000))
         return "the count was not logged: " + Slurp(folder.Log()) + Slurp(folder.Output());
     program.Terminate();
-    if (!EndedNormally(program.Wait(10000)))
+    if (!EndedNormally(program.Wait(20000)))
         return "no orderly end on SIGTERM: " + Slurp(folder.Output());
     return {};
 }

@@ -91,8 +91,9 @@ private:
     std::vector<std::string> unexpected_;
 };
 
-// Runs the event loop until the condition holds, for at most timeoutMs.
-inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
+// Runs the event loop until the condition holds, for at most timeoutMs (a deadline for a
+// loaded machine: a test that passes never waits for it).
+inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 20000) {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {

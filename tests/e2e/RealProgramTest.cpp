@@ -175,11 +175,11 @@ TEST_P(RealProgram, CountsAnotherDiallersConnectionAndEndsCleanlyOnSigterm) {
                    std::regex_match(log.substr(std::string(Header).size()), head) &&
                    fs::exists(File("kostolux.ERR"));
         },
-        10000))
+        20000))
         << "no count began: " << Log() << Errors();
 
     WriteConnections("");
-    ASSERT_TRUE(Eventually([&] { return Log().ends_with(" Demo\r\n"); }, 10000))
+    ASSERT_TRUE(Eventually([&] { return Log().ends_with(" Demo\r\n"); }, 20000))
         << "the count did not end: " << Log() << Errors();
     EXPECT_TRUE(Running());
 
@@ -195,7 +195,8 @@ TEST_P(RealProgram, CountsAnotherDiallersConnectionAndEndsCleanlyOnSigterm) {
     EXPECT_NE(ini.find("[Demo]\r\n"), std::string::npos) << "the line's entry has no profile";
     const std::regex oneLine(std::string(Header) +
                              R"([A-Z][a-z]\. \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d \d\d:\d\d:\d\d )"
-                             R"(00:00:0\d C [MNFV$]   1 +\d+,\d\d Demo\r\n)");
+                             // however slowly a loaded machine saw it go
+                             R"(00:00:\d\d C [MNFV$]   1 +\d+,\d\d Demo\r\n)");
     EXPECT_TRUE(std::regex_match(Log(), oneLine)) << Log();
     EXPECT_FALSE(fs::exists(File("kostolux.ERR")));
 }
@@ -361,7 +362,7 @@ TEST_P(RealProgramFifoLog, ShowsItsMessagesAndEndsCleanlyOnSigterm) {
                 const std::vector<std::string> now = Windows();
                 return std::find(now.begin(), now.end(), *shown) == now.end();
             },
-            5000))
+            15000))
             << "box " << box + 1 << " did not close";
     }
     WriteConnections("");

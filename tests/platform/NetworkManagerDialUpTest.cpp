@@ -343,8 +343,8 @@ TEST_F(NetworkManagerLine, AVanishedNetworkManagerFailsEveryCallQuietly) {
     EXPECT_EQ(dialUp_->Status(handle).connected, false);
     dialUp_->Dial("T-DSL", "kunde", "Sesam");
     dialUp_->HangUp(handle);
-    // The dial's answers (errors) arrive and are taken without harm.
-    Pump(300);
+    // The dial's answers (errors, from the bus) arrive and are taken without harm.
+    ASSERT_TRUE(CatchUp(backendBus_, "org.freedesktop.DBus", "/org/freedesktop/DBus"));
     EXPECT_TRUE(Poll().empty());
 }
 
@@ -355,7 +355,7 @@ TEST_F(NetworkManagerLine, OurOwnDialFailingAtOnceTellsTheReasonItsDeviceGave) {
     ASSERT_TRUE(WaitUntil([&] { return !Calls(NmPath, "ActivateConnection").empty(); }));
     // The activation has come and gone before the next poll: only its signals tell why.
     ASSERT_TRUE(WaitUntil([&] { return ActiveConnectionPaths().isEmpty(); }));
-    Pump(100);
+    ASSERT_TRUE(CatchUp(backendBus_));
     EXPECT_EQ(Poll(), (std::vector<TSeen>{{"T-DSL", false, 734}}));
     EXPECT_EQ(dialUp_->ErrorText(734), "Das PPP-Verbindungsprotokoll wurde beendet.");
 }

@@ -105,8 +105,9 @@ inline void RegisterNetworkManagerMockTypes() {
     (void)registered;
 }
 
-// Runs the event loop until the condition holds, for at most timeoutMs.
-inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+// Runs the event loop until the condition holds, for at most timeoutMs (a deadline for a
+// loaded machine: a test that passes never waits for it).
+inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000) {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
@@ -116,6 +117,22 @@ inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 50
         QThread::msleep(5);
     }
     return true;
+}
+
+// Until all that the service (NetworkManager, or the bus itself) sent on the connection
+// before now has reached its receivers: the bus keeps the order of one sender's messages, so
+// the answer to a call made now comes after them, and what they posted to this thread is
+// then handed out.
+inline bool CatchUp(const QDBusConnection& bus, const char* service = Nm,
+                    const char* path = NmPath) {
+    const QDBusMessage ping =
+        bus.call(QDBusMessage::createMethodCall(
+                     QString::fromLatin1(service), QString::fromLatin1(path),
+                     QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")),
+                 QDBus::Block, 20000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return ping.type() == QDBusMessage::ReplyMessage;
 }
 
 inline void Pump(int ms) {
