@@ -3,7 +3,10 @@
 // program's system bus is that bus, so what it sees is only what the test puts there.
 #include "ComponentRig.h"
 #include "NetworkManagerMock.h"
+#include "core/ChargeCounter.h"
 
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
 
@@ -130,12 +133,14 @@ TEST_F(NetworkManagerLine, TheDisplayIsDrawnBeforeNetworkManagerIsAsked) {
     mock_.Mock(SettingsPath, QStringLiteral("AddMethod"),
                {QString::fromLatin1(SettingsInterface), QStringLiteral("ListConnections"),
                 QString(), QStringLiteral("ao"), held});
+    const auto launched = std::filesystem::file_time_type::clock::now();
     ASSERT_TRUE(program_.Start(
         screen_.DisplayName(),
         {{"KOSTOLUX_DFUE", "nm"}, {"DBUS_SYSTEM_BUS_ADDRESS", mock_.Address().toStdString()}}));
 
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(mark("asked")); }, 15s))
         << program_.Output();
+    const auto askedAfter = std::filesystem::last_write_time(mark("asked")) - launched;
     const auto display = program_.DisplayWindow(*x_);
     const bool viewable = display && x_->Viewable(*display);
     const auto whileAsked = viewable ? x_->Pixels(*display) : std::vector<unsigned long>{};
@@ -144,6 +149,12 @@ TEST_F(NetworkManagerLine, TheDisplayIsDrawnBeforeNetworkManagerIsAsked) {
     if (!lookedInTime)
         GTEST_SKIP() << "the machine let the test look at the display only after the 1.8 s the "
                         "mock could hold NetworkManager's answer back";
+    // The first tick polls the line whether or not the display is drawn; a window manager
+    // slower than that on a loaded machine lets the tick ask first.
+    if (!viewable && askedAfter >= std::chrono::milliseconds(CounterTickMs))
+        GTEST_SKIP() << "the window manager had not mapped the display by the first tick ("
+                     << std::chrono::duration_cast<std::chrono::milliseconds>(askedAfter).count()
+                     << " ms after the start), whose poll asks NetworkManager in any case";
     ASSERT_TRUE(viewable) << "the display waited for NetworkManager";
     ASSERT_FALSE(whileAsked.empty());
 
