@@ -32,11 +32,16 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event); // gives the box its final size
-        KeepClearOfDisplay(*this, display_);
+        clearance_.Shown(*this, display_);
+    }
+    void moveEvent(QMoveEvent* event) override {
+        QMessageBox::moveEvent(event);
+        clearance_.Moved(*this, display_);
     }
 
 private:
     const QWidget* display_;
+    TDisplayClearance clearance_;
 };
 
 // The buttons carry German texts of their own, so that they are German also where Qt's

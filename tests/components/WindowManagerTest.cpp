@@ -271,7 +271,18 @@ TEST_P(BoxesUnderAWindowManager, TheClosingQuestionLeavesTheDisplayUncovered) {
     ASSERT_NO_FATAL_FAILURE(Menu({"b"}));
     const TWindow question = WaitForDialog(ProgramTitle);
     ASSERT_NE(question, NoWindow);
-    const auto box = Framed(*x_, question);
+    // The window manager places a mapped dialog its own way first and tells its frame after:
+    // the box counts once it has settled clear of the display and holds still there.
+    std::optional<TRect> box;
+    int still = 0;
+    WaitFor([&] {
+        const auto now = Framed(*x_, question);
+        const bool same = now && box && now->x == box->x && now->y == box->y &&
+                          now->width == box->width && now->height == box->height;
+        still = same && !Overlap(*now, *display) ? still + 1 : 0;
+        box = now;
+        return still >= 5;
+    });
     ASSERT_TRUE(box);
     EXPECT_FALSE(Overlap(*box, *display)) << "box " << *box << ", display " << *display << "\n"
                                           << program_.Output();

@@ -20,8 +20,15 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QInputDialog::showEvent(event);
-        KeepClearOfDisplay(*this, parentWidget());
+        clearance_.Shown(*this, parentWidget());
     }
+    void moveEvent(QMoveEvent* event) override {
+        QInputDialog::moveEvent(event);
+        clearance_.Moved(*this, parentWidget());
+    }
+
+private:
+    TDisplayClearance clearance_;
 };
 
 } // namespace

@@ -3,8 +3,11 @@
 
 #include "platform/WindowFrame.h"
 
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace kostolux {
@@ -52,11 +55,19 @@ QMargins ExpectedFrame(const QWidget& box) {
 void KeepClearOfDisplay(QWidget& box, const QWidget* display) {
     if (!display || !display->isVisible() || !box.isWindow())
         return;
+    // Qt's record of a window's place may still be the one taken while the window manager
+    // framed it; the X server knows where the user sees it. The box's record is put right
+    // first: a move to where Qt believes the box already is would not reach the server.
+    if (const QWindow* window = box.windowHandle(); window && window->isExposed())
+        if (const auto seen = FramePlaceOnScreen(*window); seen && *seen != box.pos())
+            box.move(*seen);
     const QMargins frame = ExpectedFrame(box);
     const QRect shown = box.geometry().marginsAdded(frame);
+    // Under a framing window manager Qt's frame rectangle of the borderless display can be a
+    // placeholder (1 x 1 at 0, 0) for a while; its own fixed size is the one the user sees.
     QRect covered = display->frameGeometry();
-    // Qt's record of the display's place may still be the one taken while the window
-    // manager framed it; the X server knows where the user sees it.
+    if (covered.width() < display->minimumWidth() || covered.height() < display->minimumHeight())
+        covered = QRect(display->pos(), display->size().expandedTo(display->minimumSize()));
     if (const QWindow* window = display->windowHandle())
         if (const auto seen = FramePlaceOnScreen(*window))
             covered.moveTopLeft(*seen);
@@ -66,6 +77,27 @@ void KeepClearOfDisplay(QWidget& box, const QWidget* display) {
     const QRect available = screen ? screen->availableGeometry() : shown.united(covered);
     const QPoint at = PlaceClearOf(covered, shown.size(), available);
     box.move(at + QPoint(frame.left(), frame.top()) - (box.geometry().topLeft() - box.pos()));
+}
+
+void TDisplayClearance::Shown(QWidget& box, const QWidget* display) {
+    shown_.start();
+    KeepClearOfDisplay(box, display);
+    // The frame's real size arrives with the window manager's extents, which Qt takes in
+    // without a move of the box: look again while the box settles.
+    const QPointer<const QWidget> shownOver(display);
+    for (const int ms : {100, 400, 1000})
+        QTimer::singleShot(ms, &box, [&box, shownOver] {
+            if (shownOver)
+                KeepClearOfDisplay(box, shownOver);
+        });
+}
+
+void TDisplayClearance::Moved(QWidget& box, const QWidget* display) {
+    // Long enough for a loaded window manager to place the box, short enough never to take
+    // a box back that the user drags over the display on purpose.
+    constexpr qint64 PlacingMs = 2000;
+    if (shown_.isValid() && shown_.elapsed() < PlacingMs)
+        KeepClearOfDisplay(box, display);
 }
 
 } // namespace kostolux

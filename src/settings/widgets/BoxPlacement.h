@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
@@ -25,5 +26,17 @@ QMargins ExpectedFrame(const QWidget& box);
 // clear of the display. Nothing while the display is hidden, or when the box's own place
 // (centred on the dialog it belongs to) does not cover the display.
 void KeepClearOfDisplay(QWidget& box, const QWidget* display);
+
+// A box's place kept clear of the display from its show event and for a moment after it:
+// a window manager may place a dialog anew when it maps it (openbox centres it on the window
+// it belongs to), which the box sees as a move of its own.
+class TDisplayClearance final {
+public:
+    void Shown(QWidget& box, const QWidget* display);
+    void Moved(QWidget& box, const QWidget* display);
+
+private:
+    QElapsedTimer shown_;
+};
 
 } // namespace kostolux
