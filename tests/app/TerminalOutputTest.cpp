@@ -116,7 +116,10 @@ TEST_F(TerminalOutput, EveryCommandThatEchoesAFileShowsItsControlsEscaped) {
         {{"kosten" + Retitle}, "kosten\\x1b]0;gehackt\\x07"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        std::string call;
+        for (const std::string& a : c.args)
+            call += a + " ";
+        SCOPED_TRACE(call);
         const TRun r = Calc(c.args);
         EXPECT_FALSE(HasControls(r.out)) << r.out;
         EXPECT_FALSE(HasControls(r.err)) << r.err;

@@ -57,12 +57,29 @@ public:
             problem_ = "openbox did not start";
             return;
         }
-        // It owns the screen's window manager selection once it manages windows.
+        // It owns the screen's window manager selection before it is through starting; a
+        // window mapped in between may never be managed. A probe window of our own that
+        // appears in its client list is the sign that it manages new windows.
         if (!WaitFor([&] {
                 return x.SelectionOwner("WM_S0") != NoWindow &&
                        !x.Items(x.Root(), "_NET_SUPPORTING_WM_CHECK").empty();
-            }))
+            })) {
             problem_ = "openbox did not take over the screen";
+            return;
+        }
+        const auto listed = [&x](TWindow window) {
+            const auto clients = x.Items(x.Root(), "_NET_CLIENT_LIST");
+            return std::find(clients.begin(), clients.end(), window) != clients.end();
+        };
+        const TWindow probe = x.CreateProbe();
+        bool managed = false;
+        for (int attempt = 0; attempt < 10 && !managed; ++attempt) {
+            x.Map(probe);
+            managed = WaitFor([&] { return listed(probe); }, std::chrono::seconds(2));
+        }
+        x.Destroy(probe);
+        if (!managed || !WaitFor([&] { return !listed(probe); }))
+            problem_ = "openbox did not manage a new window";
     }
 
     // Empty when it runs; else why not.

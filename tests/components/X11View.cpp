@@ -215,6 +215,23 @@ void TX11::RequestClose(TWindow window) const {
     XSync(impl_->display, False);
 }
 
+TWindow TX11::CreateProbe() const {
+    const TWindow window = XCreateSimpleWindow(impl_->display, impl_->root, 0, 0, 40, 30, 0, 0, 0);
+    XStoreName(impl_->display, window, "kostolux-test-probe");
+    XSync(impl_->display, False);
+    return window;
+}
+
+void TX11::Map(TWindow window) const {
+    XMapWindow(impl_->display, window);
+    XSync(impl_->display, False);
+}
+
+void TX11::Destroy(TWindow window) const {
+    XDestroyWindow(impl_->display, window);
+    XSync(impl_->display, False);
+}
+
 std::vector<unsigned long> TX11::Pixels(TWindow window) const {
     std::vector<unsigned long> pixels;
     const auto geometry = Geometry(window);

@@ -70,6 +70,12 @@ public:
     // Asks the window manager to close the window, as a task bar's "close" does; it then
     // sends the window WM_DELETE_WINDOW, like the close box in the title bar.
     void RequestClose(TWindow window) const;
+
+    // A small plain window of the test's own, mapped (or mapped again) and destroyed on
+    // demand: a probe that the window manager really manages new windows.
+    TWindow CreateProbe() const;
+    void Map(TWindow window) const;
+    void Destroy(TWindow window) const;
     // The window's pixels as 0xRRGGBB, row by row; empty when it cannot be read.
     std::vector<unsigned long> Pixels(TWindow window) const;
 

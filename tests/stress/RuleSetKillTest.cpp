@@ -100,8 +100,12 @@ private:
         if (!shape.Ok())
             Problem("log broken: " + ::testing::PrintToString(shape.problems));
         const std::optional<std::string> marker = ReadIfPresent(folder_.Marker());
-        if (shape.openHead.empty() == marker.has_value())
-            Problem(marker ? "a crash marker beside a complete log" : "an open head, no marker");
+        if (!shape.openHead.empty() && !marker)
+            Problem("an open head, no marker");
+        // A kill between the start's marker and its head leaves the marker beside a complete
+        // log, by design: the repair makes its tail a line of its own (checked below).
+        if (marker && shape.openHead.empty() && terminated)
+            Problem("a crash marker beside a complete log");
         if (terminated && (marker || !shape.openHead.empty()))
             Problem("SIGTERM left the entry open");
 

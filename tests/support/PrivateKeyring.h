@@ -149,12 +149,47 @@ private:
         ::close(in[1]);
         if (keyringPid_ < 0 || !written)
             return false;
-        for (int i = 0; i < 100; ++i) {
-            if (ServiceOwned())
+        // The service's name comes before the unlocked login collection it makes from the
+        // password; a store in between fails, which a loaded machine widens.
+        for (int i = 0; i < 200; ++i) {
+            if (ServiceOwned() && DefaultCollectionReady())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
+    }
+
+    static std::string SessionCall(const std::string& arguments) {
+        const std::string command =
+            "dbus-send --session --print-reply " + arguments + " 2>/dev/null";
+        std::FILE* reply = ::popen(command.c_str(), "r");
+        if (reply == nullptr)
+            return {};
+        std::string text;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, reply) != nullptr)
+            text += buffer;
+        ::pclose(reply);
+        return text;
+    }
+
+    // The default alias names a collection, and that collection is unlocked.
+    static bool DefaultCollectionReady() {
+        const std::string alias =
+            SessionCall("--dest=org.freedesktop.secrets /org/freedesktop/secrets "
+                        "org.freedesktop.Secret.Service.ReadAlias string:default");
+        const auto start = alias.find("object path \"");
+        if (start == std::string::npos)
+            return false;
+        const auto from = start + 13;
+        const std::string path = alias.substr(from, alias.find('"', from) - from);
+        if (path.empty() || path == "/")
+            return false;
+        const std::string locked =
+            SessionCall("--dest=org.freedesktop.secrets " + path +
+                        " org.freedesktop.DBus.Properties.Get "
+                        "string:org.freedesktop.Secret.Collection string:Locked");
+        return locked.find("boolean false") != std::string::npos;
     }
 
     static bool ServiceOwned() {
