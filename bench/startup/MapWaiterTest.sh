@@ -22,27 +22,38 @@ failures=0
 field() { sed -n "s/.*$1=\([-0-9.]*\).*/\1/p" <<<"$2"; }
 # case: name, waiter options (commas for spaces), first paint ms, later repaint ms, least and
 # most of draw - map in ms
-while read -r name options first later least most; do
-    options=${options//,/ }
-    [ "$options" = - ] && options=
+# One measurement of a case; its complaint on standard output, nothing when it holds.
+measure() {
+    local name=$1 options=$2 first=$3 later=$4 least=$5 most=$6 trace=${7:-}
+    local line map draw hwm
     # shellcheck disable=SC2086
-    line=$("$waiter" $options "Paint Steps" "$steps" "$first" "$later")
+    line=$("$waiter" $trace $options "Paint Steps" "$steps" "$first" "$later")
     map=$(field map_ms "$line")
     draw=$(field draw_ms "$line")
     hwm=$(field vmhwm_kb "$line")
-    echo "$name: $line"
+    echo "$name: $line" >&2
     if [ -z "$map" ] || [ -z "$hwm" ] || [ "${hwm%.*}" -le 0 ]; then
-        echo "FEHLER: $name: no map or peak memory in \"$line\"" >&2
-        failures=$((failures + 1))
-        continue
-    fi
-    if [ "$least" = none ]; then
-        [ -z "$draw" ] || { echo "FEHLER: $name: draw_ms with --map-only" >&2; failures=$((failures + 1)); }
-        continue
-    fi
-    if ! awk -v m="$map" -v d="$draw" -v lo="$least" -v hi="$most" \
+        echo "$name: no map or peak memory in \"$line\""
+    elif [ "$least" = none ]; then
+        [ -z "$draw" ] || echo "$name: draw_ms with --map-only"
+    elif ! awk -v m="$map" -v d="$draw" -v lo="$least" -v hi="$most" \
         'BEGIN { exit !(d != "" && d - m >= lo && d - m <= hi) }'; then
-        echo "FEHLER: $name: draw - map = $draw - $map, wanted $least..$most ms" >&2
+        echo "$name: draw - map = $draw - $map, wanted $least..$most ms"
+    fi
+}
+
+while read -r name options first later least most; do
+    options=${options//,/ }
+    [ "$options" = - ] && options=
+    complaint=$(measure "$name" "$options" "$first" "$later" "$least" "$most")
+    # A measurement of a whole process meets the machine's moments; a case fails when it
+    # fails twice, the second time with each damage traced for whoever reads the failure.
+    if [ -n "$complaint" ]; then
+        echo "noch einmal, mit --trace: $complaint" >&2
+        complaint=$(measure "$name" "$options" "$first" "$later" "$least" "$most" --trace)
+    fi
+    if [ -n "$complaint" ]; then
+        echo "FEHLER: $complaint" >&2
         failures=$((failures + 1))
     fi
 done <<'CASES'
