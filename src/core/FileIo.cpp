@@ -17,6 +17,14 @@
 
 namespace kostolux {
 
+TReadDescriptor::TReadDescriptor(const std::filesystem::path& path)
+    : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {}
+
+TReadDescriptor::~TReadDescriptor() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -37,6 +37,21 @@ struct TReadResult final {
 // never read, and a FIFO never blocks the open); symlinks are followed.
 TReadResult ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
 
+// A file opened for reading, closed with the object; Get() is -1 when the open failed (errno
+// tells why). Opened without blocking, so that a FIFO where a file is expected does not hold the
+// open until something writes to it.
+class TReadDescriptor final {
+public:
+    explicit TReadDescriptor(const std::filesystem::path& path);
+    ~TReadDescriptor();
+    TReadDescriptor(const TReadDescriptor&) = delete;
+    TReadDescriptor& operator=(const TReadDescriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 // A new file beside a target, for writing the target's next content and renaming it over.
 struct TTemporaryFile final {
     int fd = -1;

@@ -2,6 +2,7 @@
 #include "log/LogDocument.h"
 
 #include "core/Cp1252.h"
+#include "core/FileIo.h"
 #include "log/LogFiles.h"
 
 #include <algorithm>
@@ -38,21 +39,6 @@ bool IsAscii(std::string_view bytes) {
             return false;
     return true;
 }
-
-class TDescriptor final {
-public:
-    explicit TDescriptor(int fd) : fd_(fd) {}
-    ~TDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 } // namespace
 
@@ -203,8 +189,7 @@ std::optional<TFileStamp> StampOf(const fs::path& path) {
 }
 
 std::optional<TLogFileBytes> ReadLogFileBytes(const fs::path& path) {
-    // Without O_NONBLOCK a FIFO would block the open until something writes to it.
-    const TDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const TReadDescriptor fd(path);
     if (fd.Get() < 0)
         return std::nullopt;
     struct stat st {};

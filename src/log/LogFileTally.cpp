@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/LogFileTally.h"
 
+#include "core/FileIo.h"
 #include "log/LogDocument.h"
 #include "log/LogFiles.h"
 #include "log/LogRecord.h"
@@ -18,23 +19,6 @@ namespace {
 
 constexpr std::size_t CheckBytes = 4096;
 constexpr std::size_t BlockBytes = 256 * 1024;
-
-class TOpenFile final {
-public:
-    explicit TOpenFile(const std::filesystem::path& path)
-        // Without O_NONBLOCK a FIFO would block the open until something writes to it.
-        : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {}
-    ~TOpenFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    TOpenFile(const TOpenFile&) = delete;
-    TOpenFile& operator=(const TOpenFile&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Reads up to size bytes at offset; false on an error.
 bool ReadAt(int fd, std::uint64_t offset, std::size_t size, std::string& into) {
@@ -112,7 +96,7 @@ bool TLogFileTally::ReadCheckBytes(int fd, std::string& head, std::string& end) 
 }
 
 TLogFileTally::TRead TLogFileTally::Update(const std::filesystem::path& file) {
-    const TOpenFile fd(FindFileAnyExtensionCase(file));
+    const TReadDescriptor fd(FindFileAnyExtensionCase(file));
     struct stat st {};
     if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         Reset();

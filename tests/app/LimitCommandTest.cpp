@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // `kostolux-rechner limit`: the period of a date, its use from several logs, bad input.
 #include "Calculator.h"
+#include "CalculatorRun.h"
 #include "StatisticsFixture.h"
 
 #include <algorithm>
@@ -14,18 +15,6 @@ namespace {
 
 using test::EntryAt;
 using test::LineText;
-
-struct TRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-TRun Calc(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = RunCalculator(args, out, err);
-    return TRun{status, out.str(), err.str()};
-}
 
 class LimitCommand : public ::testing::Test {
 protected:

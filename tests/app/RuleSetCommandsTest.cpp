@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Calculator.h"
+#include "CalculatorRun.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -7,18 +8,6 @@
 
 namespace kostolux {
 namespace {
-
-struct TRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-TRun Calc(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = RunCalculator(args, out, err);
-    return TRun{status, out.str(), err.str()};
-}
 
 // In Windows-1252, as many such files are, under a Cyrillic file name.
 const std::string Example = "# Ein erfundener Anbieter\r\n"

@@ -2,6 +2,7 @@
 // `kostolux-rechner summe --je`, `export` and `vergleich`; the comparison checked against
 // `kosten` run for each entry.
 #include "Calculator.h"
+#include "CalculatorRun.h"
 #include "StatisticsFixture.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +16,6 @@ namespace {
 
 using test::LineText;
 using test::TLine;
-
-struct TRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-TRun Calc(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = RunCalculator(args, out, err);
-    return TRun{status, out.str(), err.str()};
-}
 
 class Statistics : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // `kostolux-rechner summe`: the log viewer's summary on the command line.
 #include "Calculator.h"
+#include "CalculatorRun.h"
 #include "LogFixture.h"
 #include "TempFolder.h"
 
@@ -25,18 +26,6 @@ namespace {
 using test::EntryLine;
 using test::LogHeaderLine;
 using test::TFixtureEntry;
-
-struct TRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-TRun Calc(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = RunCalculator(args, out, err);
-    return TRun{status, out.str(), err.str()};
-}
 
 TFixtureEntry E(const std::string& date, const std::string& duration, int units,
                 const std::string& amount) {

@@ -2,6 +2,7 @@
 // Files with terminal control sequences in them: whatever the calculator echoes to a terminal
 // shows them escaped; the CSV output keeps the bytes.
 #include "Calculator.h"
+#include "CalculatorRun.h"
 #include "StatisticsFixture.h"
 #include "TerminalText.h"
 
@@ -38,18 +39,6 @@ TEST(TerminalText, EscapesControlsAndBrokenUtf8) {
         EXPECT_EQ(TerminalText(c.in), c.text) << c.in;
         EXPECT_EQ(TerminalField(c.in), c.field) << c.in;
     }
-}
-
-struct TRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-TRun Calc(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = RunCalculator(args, out, err);
-    return TRun{status, out.str(), err.str()};
 }
 
 // ESC, BEL, CR, backspace and the C1 controls, as bytes or as UTF-8.

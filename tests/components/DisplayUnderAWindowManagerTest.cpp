@@ -3,6 +3,7 @@
 // and key events (xdotool): it keeps its place through the dialogs that change its style, saves
 // the place the user sees, and Ctrl+Space opens its menu whatever has the focus in it.
 #include "ComponentRig.h"
+#include "OpenboxFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,8 @@ constexpr int PlaceX = 500;
 constexpr int PlaceY = 300;
 constexpr const char* PlaceIni = "[Fenster]\r\nXPos=500\r\nYPos=300\r\n";
 
-class DisplayUnderAWindowManager : public ::testing::Test {
+class DisplayUnderAWindowManager : public TOpenboxScreen {
 protected:
-    void SetUp() override {
-        if (FindExecutable("xdotool").empty())
-            GTEST_SKIP() << "needs xdotool (Debian package xdotool)";
-        ASSERT_EQ(screen_.Problem(), "");
-        x_ = std::make_unique<TX11>(screen_.DisplayName());
-        ASSERT_TRUE(x_->Connected());
-        wm_ = std::make_unique<TWindowManager>(screen_.DisplayName(), *x_);
-        ASSERT_EQ(wm_->Problem(), "");
-    }
-
     void StartProgram(const std::string& ini) {
         WriteBytes(program_.File("kostolux.INI"), ini);
         ASSERT_TRUE(program_.Start(screen_.DisplayName()));
@@ -42,10 +33,6 @@ protected:
                    std::find(stacking.begin(), stacking.end(), display) != stacking.end() &&
                    x_->Items(display, "_NET_FRAME_EXTENTS").size() == 4;
         }));
-    }
-
-    bool Xdo(const std::vector<std::string>& arguments) const {
-        return XdoTool(screen_.DisplayName(), arguments);
     }
 
     // The display is created anew when its style changes: always the current one.
@@ -106,11 +93,6 @@ protected:
     }
 
     std::string Ini() const { return ReadBytes(program_.File("kostolux.INI")); }
-
-    TVirtualScreen screen_;
-    std::unique_ptr<TX11> x_;
-    std::unique_ptr<TWindowManager> wm_;
-    TProgramRun program_;
 };
 
 struct TDialogCase {

@@ -3,6 +3,7 @@
 // stacks the display and the boxes, which decorations the dialogs get and what the title bar's
 // close does. Seen from outside with Xlib, driven with real pointer and key events (xdotool).
 #include "ComponentRig.h"
+#include "OpenboxFixture.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -20,18 +21,8 @@ bool Has(const std::vector<std::string>& items, const std::string& wanted) {
 constexpr const char* StartStopX = "352";
 constexpr const char* StartStopY = "354";
 
-class UnderAWindowManager : public ::testing::Test {
+class UnderAWindowManager : public TOpenboxScreen {
 protected:
-    void SetUp() override {
-        if (FindExecutable("xdotool").empty())
-            GTEST_SKIP() << "needs xdotool (Debian package xdotool)";
-        ASSERT_EQ(screen_.Problem(), "");
-        x_ = std::make_unique<TX11>(screen_.DisplayName());
-        ASSERT_TRUE(x_->Connected());
-        wm_ = std::make_unique<TWindowManager>(screen_.DisplayName(), *x_);
-        ASSERT_EQ(wm_->Problem(), "");
-    }
-
     void StartProgram(const std::string& ini = "") {
         if (!ini.empty())
             WriteBytes(program_.File("kostolux.INI"), ini);
@@ -40,10 +31,6 @@ protected:
         ASSERT_NE(display_, NoWindow) << program_.Output();
         // Managed: the window manager lists it.
         ASSERT_TRUE(WaitFor([&] { return StackIndex(display_) >= 0; }));
-    }
-
-    bool Xdo(const std::vector<std::string>& arguments) const {
-        return XdoTool(screen_.DisplayName(), arguments);
     }
 
     // Right-click on the display, then, once the menu is up, the keys of the menu items. The
@@ -101,10 +88,6 @@ protected:
             << "stacking: box " << StackIndex(box) << ", display " << StackIndex(display_);
     }
 
-    TVirtualScreen screen_;
-    std::unique_ptr<TX11> x_;
-    std::unique_ptr<TWindowManager> wm_;
-    TProgramRun program_;
     TWindow display_ = NoWindow;
 };
 

@@ -5,7 +5,7 @@
 // files are checked the way the next start finds them, and the crash repair of the program's
 // own log writer is run on them. Some restarts are real ones on a virtual screen, the crash
 // notice answered with the Return key. And ten copies started at once leave one running.
-#include "FakeLog.h"
+#include "LogRepair.h"
 #include "ProgramRun.h"
 #include "StressSupport.h"
 #include "VirtualScreen.h"
@@ -106,22 +106,6 @@ std::vector<TKillPoint> PlanKills(int count, std::mt19937_64& random) {
     std::shuffle(plan.begin(), plan.end(), random);
     return plan;
 }
-
-// The program's own log writer, as the next start runs it.
-struct TRepair final {
-    explicit TRepair(const fs::path& folder)
-        : messages(journal), sound(journal),
-          log(folder, messages, sound, menu, prompt, [] { return false; }) {
-        log.SetLogFileName((folder / "kostolux.LOG").string());
-        log.OpenLogFile();
-    }
-    test::TLogJournal journal;
-    test::TJournalMessages messages;
-    test::TJournalSound sound;
-    test::TRecordedLogFileMenu menu;
-    test::TScriptedNamePrompt prompt;
-    TConnectionLog log;
-};
 
 // One program folder and the kills done in it, one after the other.
 class TLane final {

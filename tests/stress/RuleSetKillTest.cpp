@@ -3,7 +3,7 @@
 // missing file, a file with an error), killed at random moments of its counts while the box
 // about the rule set is open. After every kill the program's own repair runs as the next
 // start would: no entry is lost, none is there twice, every line can be read.
-#include "FakeLog.h"
+#include "LogRepair.h"
 #include "ProgramRun.h"
 #include "StressSupport.h"
 #include "log/ConnectionLog.h"
@@ -18,21 +18,6 @@ namespace {
 
 constexpr int EventTimeoutMs = 8000;
 constexpr const char* MarkerName = "kostolux.ERR";
-
-struct TRepair final {
-    explicit TRepair(const fs::path& folder)
-        : messages(journal), sound(journal),
-          log(folder, messages, sound, menu, prompt, [] { return false; }) {
-        log.SetLogFileName((folder / "kostolux.LOG").string());
-        log.OpenLogFile();
-    }
-    test::TLogJournal journal;
-    test::TJournalMessages messages;
-    test::TJournalSound sound;
-    test::TRecordedLogFileMenu menu;
-    test::TScriptedNamePrompt prompt;
-    TConnectionLog log;
-};
 
 // One program folder; its entry's rule set is missing or broken.
 class TLane final {
